@@ -1,0 +1,19 @@
+# The program logic: one library over the platform seam. Each executable links
+# it with one platform variant and one entry point.
+add_library(ombrix_program STATIC
+  show/run_show.cpp
+  show/playlist.cpp
+  show/settings_dialog.cpp
+  images/memory_stream.cpp
+  images/pcx.cpp
+  images/sample_stores.cpp
+  compose/compose_frame.cpp
+  compose/counter_overlay.cpp
+  music/music.cpp
+  music/gains.cpp
+  display/presenter.cpp
+  display/show_window_proc.cpp
+  display/pixel_converters.cpp
+)
+target_include_directories(ombrix_program PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(ombrix_program PUBLIC ombrix_embedded_images)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what ombrix needs to build, run and test on Debian 12.
+# Usage: scripts/install-deps.sh [--show|--all]
+#   --show  what the native show needs (compiler, SDL2, Vorbis)
+#   --all   everything the tests use as well (default)
+set -euo pipefail
+want=${1:---all}
+show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
+           g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
+           libyuv-dev libpixman-1-dev xauth)
+case "$want" in
+  --show) pkgs=("${show_pkgs[@]}") ;;
+  --all) pkgs=("${show_pkgs[@]}" "${test_pkgs[@]}") ;;
+  -h|--help) sed -n 2,5p "$0"; exit 0 ;;
+  *) echo "install-deps: unknown option $want" >&2; exit 2 ;;
+esac
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
