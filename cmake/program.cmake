@@ -7,6 +7,7 @@ add_library(ombrix_program STATIC
   images/memory_stream.cpp
   images/pcx.cpp
   images/sample_stores.cpp
+  compose/frame_buffer.cpp
   compose/compose_frame.cpp
   compose/counter_overlay.cpp
   music/music.cpp

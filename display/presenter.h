@@ -30,3 +30,7 @@ int32_t display_open(const char* title, int32_t width, int32_t height, int32_t f
 void display_present(const uint32_t* frame);
 void display_close();
 LRESULT CALLBACK show_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Puts the surfaces' content on screen again: a flip in full screen, the
+// scaled blit of the back surface windowed.
+void show_presented_frame(const DisplayContext& display);

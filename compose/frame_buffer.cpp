@@ -1,0 +1,3 @@
+#include "compose/frame_buffer.h"
+
+FrameBuffer frame_buffer;
