@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs everything the tests need, builds every target and runs every test:
+# the release build with all suites, then the program's suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-deps.sh --all
+
+echo "== release build and tests"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
+ctest --preset release --timeout 1800
+
+echo "== sanitizer build and program tests"
+cmake --preset asan
+cmake --build --preset asan -j"$jobs" --target program_tests
+ctest --preset asan -L program --timeout 900
