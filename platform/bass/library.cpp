@@ -1,0 +1,132 @@
+#include "platform/bass/library.h"
+
+#include "platform/bass/vorbis_source.h"
+
+namespace bass {
+
+namespace {
+
+// BASS device numbers: -1 the default device, 0 no sound, 1 the first device.
+constexpr int kDefaultDevice = -1;
+constexpr int kNoSound = 0;
+constexpr int kFirstDevice = 1;
+
+constexpr uint32_t kMaxVolume = 100;
+
+// Set on the thread that is inside the virtual output's sink.
+thread_local bool in_sink = false;
+
+}  // namespace
+
+Library& Library::instance() {
+    static Library library;
+    return library;
+}
+
+bool Library::init(int device) {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (output_) return false;
+    if (device != kDefaultDevice && device != kNoSound && device != kFirstDevice) return false;
+    mixer_.reset();
+    if (device == kNoSound || selected_ == OutputKind::null_clock) {
+        output_ = make_null_output(mixer_);
+    } else if (selected_ == OutputKind::virtual_clock) {
+        auto output = std::make_unique<VirtualOutput>(mixer_);
+        virtual_output_ = output.get();
+        output_ = std::move(output);
+    } else {
+        output_ = open_device_output(mixer_);
+        if (!output_) output_ = make_null_output(mixer_);
+    }
+    return true;
+}
+
+bool Library::free() {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_) return false;
+    output_.reset();  // stops the device before its streams go
+    virtual_output_ = nullptr;
+    mixer_.reset();
+    return true;
+}
+
+uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t length) {
+    if (in_sink) return 0;
+    Lock lock(mutex_);
+    if (!output_ || !path) return 0;
+    auto source = VorbisSource::open(path, offset, length);
+    if (!source) return 0;
+    auto channel = Channel::start(std::move(source));
+    if (!channel) return 0;
+    const uint32_t handle = ++last_handle_;
+    mixer_.add(handle, std::move(channel));
+    return handle;
+}
+
+bool Library::set_volume(uint32_t volume) {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_ || volume > kMaxVolume) return false;
+    output_->catch_up();
+    mixer_.set_volume(float(volume) / float(kMaxVolume));
+    return true;
+}
+
+bool Library::play(uint32_t handle, bool restart) {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_) return false;
+    output_->catch_up();
+    return mixer_.play(handle, restart);
+}
+
+bool Library::stop(uint32_t handle) {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_) return false;
+    output_->catch_up();
+    return mixer_.stop(handle);
+}
+
+bool Library::stop_all() {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_) return false;
+    output_->catch_up();
+    mixer_.stop_all();
+    return true;
+}
+
+bool Library::fetch_spectrum(uint32_t handle, float* magnitudes) {
+    if (in_sink) return false;
+    Lock lock(mutex_);
+    if (!output_ || !magnitudes) return false;
+    output_->catch_up();
+    return mixer_.spectrum(handle, *output_, magnitudes);
+}
+
+void Library::select_output(OutputKind kind) {
+    if (in_sink) return;
+    Lock lock(mutex_);
+    selected_ = kind;
+}
+
+void Library::set_virtual_time_ms(double ms) {
+    if (in_sink) return;
+    Lock lock(mutex_);
+    if (!virtual_output_) return;
+    in_sink = true;
+    virtual_output_->advance_to_ms(ms, sink_, sink_user_);
+    in_sink = false;
+}
+
+void Library::set_virtual_sink(SampleSink sink, void* user) {
+    if (in_sink) return;
+    Lock lock(mutex_);
+    sink_ = sink;
+    sink_user_ = user;
+}
+
+}  // namespace bass

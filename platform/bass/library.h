@@ -1,0 +1,47 @@
+// The audio library's state between BASS_Init and BASS_Free: the output, the
+// streams and their handles. Every BASS call and every bass:: output call
+// goes through the one instance, under one lock. Calls made from inside the
+// virtual output's sink fail (they would otherwise wait for themselves).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/bass/bass_output.h"
+#include "platform/bass/mixer.h"
+#include "platform/bass/output.h"
+#include "platform/bass/threads.h"
+
+namespace bass {
+
+class Library {
+public:
+    static Library& instance();
+
+    bool init(int device);
+    bool free();
+    uint32_t create_stream(const char* path, uint32_t offset, uint32_t length);
+    bool set_volume(uint32_t volume);
+    bool play(uint32_t handle, bool restart);
+    bool stop(uint32_t handle);
+    bool stop_all();
+    bool fetch_spectrum(uint32_t handle, float* magnitudes);
+
+    void select_output(OutputKind kind);
+    void set_virtual_time_ms(double ms);
+    void set_virtual_sink(SampleSink sink, void* user);
+
+private:
+    Library() = default;
+
+    Mutex mutex_;
+    OutputKind selected_ = OutputKind::automatic;
+    SampleSink sink_ = nullptr;
+    void* sink_user_ = nullptr;
+    Mixer mixer_;
+    std::unique_ptr<Output> output_;  // set while initialised
+    VirtualOutput* virtual_output_ = nullptr;
+    uint32_t last_handle_ = 0;  // handles are never reused within a process
+};
+
+}  // namespace bass

@@ -1,0 +1,14 @@
+// A cheap check of an Ogg file's framing before it is decoded.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace bass {
+
+// Whether the bytes [begin, end) of `file` are an unbroken chain of complete
+// Ogg pages whose last page closes its stream: a file cut short, or with
+// foreign bytes between pages, fails. Page bodies are skipped, not read.
+bool ogg_pages_complete(FILE* file, uint32_t begin, uint32_t end);
+
+}  // namespace bass

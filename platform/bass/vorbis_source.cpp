@@ -1,0 +1,80 @@
+#include "platform/bass/vorbis_source.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/bass/ogg_pages.h"
+#include "platform/bass/stereo_downmix.h"
+#define STB_VORBIS_HEADER_ONLY
+#include "stb_vorbis.h"
+
+namespace bass {
+
+std::unique_ptr<VorbisSource> VorbisSource::open(const char* path, uint32_t offset, uint32_t length) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    const bool in_range = size > 0 && uint64_t(offset) < uint64_t(size) &&
+                          (length == 0 || uint64_t(offset) + length <= uint64_t(size));
+    const uint32_t end = length == 0 ? static_cast<uint32_t>(size) : offset + length;
+    if (!in_range || !ogg_pages_complete(file, offset, end) || std::fseek(file, long(offset), SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    int error = 0;
+    // The decoder owns the file from here on, and closes it when opening fails.
+    stb_vorbis* decoder = stb_vorbis_open_file_section(file, 1, &error, nullptr, end - offset);
+    if (!decoder) return nullptr;
+    const stb_vorbis_info info = stb_vorbis_get_info(decoder);
+    if (info.sample_rate == 0 || info.channels < 1) {
+        stb_vorbis_close(decoder);
+        return nullptr;
+    }
+    return std::unique_ptr<VorbisSource>(new VorbisSource(decoder, info.sample_rate, info.channels));
+}
+
+VorbisSource::VorbisSource(stb_vorbis* decoder, unsigned rate, int channels)
+    : decoder_(decoder),
+      source_rate_(rate),
+      channels_(channels),
+      resampler_(rate, kOutputRate),
+      packet_(new float[2 * kMaxPacketFrames]) {}
+
+VorbisSource::~VorbisSource() { stb_vorbis_close(decoder_); }
+
+bool VorbisSource::decode_next_packet() {
+    int channels = 0;
+    float** planes = nullptr;
+    const int frames = stb_vorbis_get_frame_float(decoder_, &channels, &planes);
+    if (frames <= 0) return false;
+    packet_frames_ = std::min<size_t>(size_t(frames), kMaxPacketFrames);
+    packet_used_ = 0;
+    downmix_to_stereo(planes, channels, packet_frames_, packet_.get());
+    return true;
+}
+
+size_t VorbisSource::read(float* stereo, size_t capacity) {
+    size_t written = 0;
+    while (written < capacity) {
+        if (packet_used_ == packet_frames_) {
+            // Packets of zero frames (the first one of a stream) are skipped.
+            bool more = decode_next_packet();
+            while (more && packet_frames_ == 0) more = decode_next_packet();
+            if (!more) break;
+        }
+        size_t consumed = 0;
+        written += resampler_.process(packet_.get() + 2 * packet_used_, packet_frames_ - packet_used_, &consumed,
+                                      stereo + 2 * written, capacity - written);
+        packet_used_ += consumed;
+    }
+    return written;
+}
+
+void VorbisSource::rewind() {
+    stb_vorbis_seek_start(decoder_);
+    resampler_.reset();
+    packet_frames_ = packet_used_ = 0;
+}
+
+}  // namespace bass

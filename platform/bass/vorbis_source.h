@@ -1,0 +1,53 @@
+// An Ogg Vorbis file read piece by piece and delivered as stereo float frames
+// at the output rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/bass/linear_resampler.h"
+
+struct stb_vorbis;
+
+namespace bass {
+
+constexpr unsigned kOutputRate = 44100;
+
+class VorbisSource {
+public:
+    // The Vorbis stream in bytes [offset, offset + length) of the file at
+    // `path` (length 0: to the end of the file). Null when the file is
+    // missing, unreadable, cut short, or not Ogg Vorbis.
+    static std::unique_ptr<VorbisSource> open(const char* path, uint32_t offset, uint32_t length);
+
+    ~VorbisSource();
+    VorbisSource(const VorbisSource&) = delete;
+    VorbisSource& operator=(const VorbisSource&) = delete;
+
+    // Up to `capacity` interleaved stereo frames; 0 at the end of the stream
+    // (or where it can no longer be decoded).
+    size_t read(float* stereo, size_t capacity);
+
+    // Back to the first sample.
+    void rewind();
+
+    unsigned source_rate() const { return source_rate_; }
+    int source_channels() const { return channels_; }
+
+private:
+    VorbisSource(stb_vorbis* decoder, unsigned rate, int channels);
+    bool decode_next_packet();
+
+    static constexpr size_t kMaxPacketFrames = 8192;  // a Vorbis packet has at most 4096 frames
+
+    stb_vorbis* decoder_;
+    unsigned source_rate_;
+    int channels_;
+    LinearResampler resampler_;
+    std::unique_ptr<float[]> packet_;  // the current packet as stereo at the source rate
+    size_t packet_frames_ = 0;
+    size_t packet_used_ = 0;
+};
+
+}  // namespace bass

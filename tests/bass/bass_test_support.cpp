@@ -1,0 +1,52 @@
+#include "tests/bass/bass_test_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bass_test {
+
+SampleFunction tone(double k, double amplitude, int rate) {
+    const double step = 2.0 * M_PI * bin_hz(k) / rate;
+    return [=](int, size_t frame) { return float(amplitude * std::sin(step * double(frame))); };
+}
+
+std::string temp_path(const std::string& name) {
+    return ::testing::TempDir() + "bass_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string write_vorbis(const std::string& name, int channels, int rate, double seconds, const SampleFunction& sample) {
+    const std::string path = temp_path(name);
+    write_file(path, encode_vorbis(channels, rate, size_t(std::lround(seconds * rate)), sample));
+    return path;
+}
+
+size_t peak_bin(const Spectrum& spectrum) {
+    return size_t(std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin());
+}
+
+void VirtualOutputTest::SetUp() {
+    bass::select_output(bass::OutputKind::virtual_clock);
+    bass::virtual_set_sink(&VirtualOutputTest::collect, this);
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+}
+
+void VirtualOutputTest::TearDown() {
+    BASS_Free();
+    bass::virtual_set_sink(nullptr, nullptr);
+}
+
+Spectrum VirtualOutputTest::fetch(HSTREAM stream) {
+    Spectrum spectrum;
+    spectrum.fill(-1.0f);
+    EXPECT_EQ(BASS_ChannelGetData(stream, spectrum.data(), BASS_DATA_FFT2048), kBins * sizeof(float));
+    return spectrum;
+}
+
+void VirtualOutputTest::collect(const int16_t* samples, size_t frames, void* self) {
+    auto& heard = static_cast<VirtualOutputTest*>(self)->heard;
+    heard.insert(heard.end(), samples, samples + 2 * frames);
+}
+
+}  // namespace bass_test

@@ -1,0 +1,18 @@
+// Short Ogg Vorbis files for the tests, encoded with libvorbisenc.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bass_test {
+
+// sample(channel, frame) in -1..1.
+using SampleFunction = std::function<float(int channel, size_t frame)>;
+
+std::vector<unsigned char> encode_vorbis(int channels, int rate, size_t frames, const SampleFunction& sample);
+
+void write_file(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace bass_test
