@@ -1,4 +1,4 @@
-// make_icon: draws the application icon and writes it as a .ico file with
+// ombrix-make-icon: draws the application icon and writes it as a .ico file with
 // 16, 32 and 48 pixel images.
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 void print_usage(std::FILE* to)
 {
     std::fputs(
-        "usage: make_icon --output FILE.ico\n"
+        "usage: ombrix-make-icon --output FILE.ico\n"
         "Draws the ombrix application icon (16, 32 and 48 pixels, 32-bit with\n"
         "alpha) and writes it to FILE.ico.\n",
         to);
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
             output = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "make_icon: unexpected argument '%s'\n", argv[i]);
+        std::fprintf(stderr, "ombrix-make-icon: unexpected argument '%s'\n", argv[i]);
         print_usage(stderr);
         return 2;
     }
@@ -49,17 +49,17 @@ int main(int argc, char** argv)
         const std::vector<uint8_t> bytes = icon::encode_ico(images);
         std::FILE* file = std::fopen(output.c_str(), "wb");
         if (!file) {
-            std::fprintf(stderr, "make_icon: cannot create %s: %s\n", output.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "ombrix-make-icon: cannot create %s: %s\n", output.c_str(), std::strerror(errno));
             return 1;
         }
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         if (std::fclose(file) != 0 || !written) {
-            std::fprintf(stderr, "make_icon: cannot write %s\n", output.c_str());
+            std::fprintf(stderr, "ombrix-make-icon: cannot write %s\n", output.c_str());
             std::remove(output.c_str());
             return 1;
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "make_icon: %s\n", error.what());
+        std::fprintf(stderr, "ombrix-make-icon: %s\n", error.what());
         return 1;
     }
     return 0;
