@@ -15,13 +15,13 @@ constexpr uint64_t kDigitSeedSearchLimit = 100000;
 
 std::vector<uint8_t> make_image_a_pcx()
 {
-    const PanoramaStyle style{kImageALayout.width, kImageALayout.height, 255, kImageASeed};
+    const PanoramaStyle style{kImageALayout.width, kImageALayout.height, 255, false, kImageASeed};
     return write_pcx(kImageALayout, make_panorama(style));
 }
 
 std::vector<uint8_t> make_image_b_pcx()
 {
-    const PanoramaStyle style{kImageBLayout.width, kImageBLayout.height, kImageBBrightest, kImageBSeed};
+    const PanoramaStyle style{kImageBLayout.width, kImageBLayout.height, kImageBBrightest, true, kImageBSeed};
     return write_pcx(kImageBLayout, make_panorama(style));
 }
 
