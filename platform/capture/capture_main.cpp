@@ -1,0 +1,89 @@
+// ombrix-capture: the show, unchanged, on the capture platform.
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/bass/bass_output.h"
+#include "platform/capture/audio_recorder.h"
+#include "platform/capture/capture_options.h"
+#include "platform/capture/capture_session.h"
+#include "platform/capture/export_images.h"
+#include "show/show_state.h"
+
+namespace {
+
+constexpr int kStatusInterrupted = 130;
+
+void on_interrupt(int)
+{
+    capture::interrupt_requested = 1;
+    std::signal(SIGINT, SIG_DFL);  // a second interrupt ends at once
+}
+
+void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
+{
+    static_cast<capture::AudioRecorder*>(recorder)->receive(stereo_samples, frames);
+}
+
+void drop_sound(const int16_t*, size_t, void*)
+{
+}
+
+int complain(const std::string& message, int status)
+{
+    std::fprintf(stderr, "ombrix-capture: %s\n", message.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const capture::ParsedOptions parsed = capture::parse_capture_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        return complain(parsed.error + " (see --help)", capture::kStatusUsage);
+    }
+    const capture::CaptureOptions& options = parsed.options;
+    if (options.help) {
+        std::fputs(capture::capture_usage().c_str(), stdout);
+        return 0;
+    }
+    if (!options.export_images_dir.empty()) {
+        std::string error;
+        if (!capture::export_embedded_images(options.export_images_dir, error)) {
+            return complain(error, capture::kStatusCannotCreate);
+        }
+        return 0;
+    }
+    if (!std::filesystem::exists(kMusicFileName)) {
+        std::fprintf(stderr, "ombrix-capture: %s is not in this folder, so the show runs silent\n", kMusicFileName);
+    }
+
+    capture::CaptureSession session(options);
+    if (!session.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
+        return complain(session.error(), session.error_status());
+    }
+    bass::select_output(bass::OutputKind::virtual_clock);
+    if (capture::AudioRecorder* recorder = session.audio()) {
+        bass::virtual_set_sink(keep_sound, recorder);
+    } else {
+        bass::virtual_set_sink(drop_sound, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a failed write
+    std::signal(SIGINT, on_interrupt);
+
+    const int status = run_show(GetModuleHandleA(nullptr));
+
+    std::signal(SIGINT, SIG_DFL);
+    if (!session.finish()) {
+        return complain(session.error(), session.error_status());
+    }
+    if (options.output != capture::OutputKind::none) {
+        std::fprintf(stderr, "ombrix-capture: %lld frames written to %s (%lld presents run)\n",
+                     static_cast<long long>(session.frames_written()), options.output_path.c_str(),
+                     static_cast<long long>(session.presents()));
+    }
+    return session.interrupted() ? kStatusInterrupted : status;
+}

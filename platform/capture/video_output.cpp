@@ -1,0 +1,160 @@
+// Frames as a video: raw RGB frames piped to ffmpeg while the show runs,
+// then the sound that played muxed in beside them.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/capture/audio_recorder.h"
+#include "platform/capture/child_process.h"
+#include "platform/capture/frame_output.h"
+
+namespace capture {
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class VideoOutput final : public FrameOutput {
+public:
+    VideoOutput(std::string path, int fps) : path_(std::move(path)), fps_(fps) {}
+
+    ~VideoOutput() override { remove_work_files(); }
+
+    bool open() override
+    {
+        ffmpeg_ = find_on_path("ffmpeg");
+        if (ffmpeg_.empty()) {
+            return fail("ffmpeg is needed to write " + path_ + " (Debian package ffmpeg); write PNG frames "
+                        "with --out DIR instead",
+                        kStatusUnavailable);
+        }
+        // The work files lie beside the video, so that a folder that cannot
+        // take the video fails now rather than at the end.
+        const std::filesystem::path target(path_);
+        const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::string hidden_name = ".";
+        hidden_name.append(target.filename().string()).append(".").append(std::to_string(getpid()));
+        const std::string stem = (folder / hidden_name).string();
+        video_work_ = stem + ".video.mkv";
+        audio_work_ = stem + ".sound.raw";
+        if (!audio_.open(audio_work_)) {
+            return fail("cannot write beside " + path_ + ": " + std::strerror(errno), kStatusCannotCreate);
+        }
+        return true;
+    }
+
+    bool write(const RgbImage& image, int64_t, int64_t slot) override
+    {
+        if (!encoder_started_ && !start_encoder(image)) {
+            return false;
+        }
+        if (image.width != width_ || image.height != height_) {
+            return fail("the picture changed size during the video", kStatusSoftware);
+        }
+        while (written_ < slot) {
+            if (!put(last_)) {
+                return false;
+            }
+        }
+        last_ = image.rgb;
+        return put(last_);
+    }
+
+    std::string file_name(int64_t) const override { return path_; }
+
+    bool finish() override
+    {
+        if (!encoder_started_) {
+            return fail("no frame was written, so there is no video", kStatusSoftware);
+        }
+        if (!encoder_.wait()) {
+            return fail("ffmpeg could not encode the frames", kStatusSoftware);
+        }
+        const int64_t sound_frames = (written_ * AudioRecorder::kSampleRate + fps_ / 2) / fps_;
+        if (!audio_.finish(sound_frames)) {
+            return fail("cannot write the sound beside " + path_, kStatusCannotCreate);
+        }
+        std::vector<std::string> mux = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                        "-i", video_work_, "-f", "s16le", "-ar", "44100", "-ac", "2",
+                                        "-i", audio_work_, "-map", "0:v", "-map", "1:a", "-c:v", "copy",
+                                        "-c:a", "aac", "-b:a", "192k"};
+        if (ends_with(path_, ".mp4") || ends_with(path_, ".MP4")) {
+            mux.insert(mux.end(), {"-movflags", "+faststart"});
+        }
+        mux.push_back(path_);
+        ChildProcess muxer;
+        if (!muxer.start(mux, false) || !muxer.wait()) {
+            return fail("ffmpeg could not put the video and its sound into " + path_, kStatusSoftware);
+        }
+        remove_work_files();
+        return true;
+    }
+
+    AudioRecorder* audio() override { return &audio_; }
+    int64_t timeline_frames() const override { return written_; }
+
+private:
+    bool start_encoder(const RgbImage& image)
+    {
+        width_ = image.width;
+        height_ = image.height;
+        const std::vector<std::string> encode = {
+            ffmpeg_, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgb24",
+            "-video_size", std::to_string(width_) + "x" + std::to_string(height_), "-framerate",
+            std::to_string(fps_), "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
+            "yuv420p", "-fps_mode", "passthrough", "-f", "matroska", video_work_};
+        if (!encoder_.start(encode, true)) {
+            return fail("cannot start " + ffmpeg_ + ": " + std::strerror(errno), kStatusUnavailable);
+        }
+        encoder_started_ = true;
+        return true;
+    }
+
+    bool put(const std::vector<uint8_t>& rgb)
+    {
+        if (std::fwrite(rgb.data(), 1, rgb.size(), encoder_.input()) != rgb.size()) {
+            return fail("ffmpeg stopped taking frames", kStatusSoftware);
+        }
+        ++written_;
+        return true;
+    }
+
+    void remove_work_files()
+    {
+        std::error_code ignored;
+        if (!video_work_.empty()) {
+            std::filesystem::remove(video_work_, ignored);
+        }
+        if (!audio_work_.empty()) {
+            std::filesystem::remove(audio_work_, ignored);
+        }
+    }
+
+    std::string path_;
+    int fps_;
+    std::string ffmpeg_;
+    std::string video_work_;
+    std::string audio_work_;
+    ChildProcess encoder_;
+    bool encoder_started_ = false;
+    AudioRecorder audio_;
+    int width_ = 0;
+    int height_ = 0;
+    int64_t written_ = 0;
+    std::vector<uint8_t> last_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> make_video_output(const std::string& path, int fps)
+{
+    return std::make_unique<VideoOutput>(path, fps);
+}
+
+}  // namespace capture

@@ -1,0 +1,32 @@
+#include "platform/capture/virtual_clock.h"
+
+namespace capture {
+
+uint32_t VirtualClock::read()
+{
+    if (++reads_since_present_ == kReadsPerIdleMillisecond) {
+        reads_since_present_ = 0;
+        ++idle_ms_;
+        changed();
+    }
+    return now();
+}
+
+void VirtualClock::present()
+{
+    reads_since_present_ = 0;
+    const int64_t before = elapsed_ms();
+    ++frames_;
+    if (elapsed_ms() != before) {
+        changed();
+    }
+}
+
+void VirtualClock::changed()
+{
+    if (listener_) {
+        listener_(elapsed_ms());
+    }
+}
+
+}  // namespace capture
