@@ -101,16 +101,22 @@ function(ombrix_add_windows_targets)
   target_link_libraries(ombrix PRIVATE ombrix_program ${import_lib} user32 gdi32 winmm)
   set_target_properties(ombrix PROPERTIES LINK_DEPENDS ${import_lib})
 
-  # A second BASS.dll that reports another version, for the version check.
+  # A second BASS.dll that reports another version, for the version check:
+  # built like platform/bass builds BASS.dll, with one definition more.
   add_library(bass_mismatched_version SHARED ${BASS_SOURCES_WINDOWS})
-  get_target_property(bass_includes bass INCLUDE_DIRECTORIES)
-  get_target_property(bass_definitions bass COMPILE_DEFINITIONS)
-  get_target_property(bass_link_options bass LINK_OPTIONS)
-  target_include_directories(bass_mismatched_version PRIVATE ${bass_includes})
-  target_compile_definitions(bass_mismatched_version PRIVATE ${bass_definitions}
-    BASS_REPORTED_VERSION=${OMBRIX_MISMATCHED_BASS_VERSION})
-  target_link_options(bass_mismatched_version PRIVATE ${bass_link_options})
-  target_link_libraries(bass_mismatched_version PRIVATE winmm)
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES)
+    get_target_property(value bass ${property})
+    if(value)
+      set_property(TARGET bass_mismatched_version PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  foreach(source IN LISTS BASS_SOURCES_WINDOWS)
+    get_source_file_property(options ${source} DIRECTORY ${CMAKE_SOURCE_DIR}/platform/bass COMPILE_OPTIONS)
+    if(options)
+      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
+    endif()
+  endforeach()
+  target_compile_definitions(bass_mismatched_version PRIVATE BASS_REPORTED_VERSION=${OMBRIX_MISMATCHED_BASS_VERSION})
   set_target_properties(bass_mismatched_version PROPERTIES
     OUTPUT_NAME BASS PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version
