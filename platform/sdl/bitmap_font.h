@@ -1,0 +1,19 @@
+// The dialog's font: a compact proportional bitmap font of our own, nine
+// pixels a line, in the spirit of a small 7-point screen font.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/sdl/canvas.h"
+
+namespace bitmap_font {
+
+constexpr int kLineHeight = 9;  // one blank row above the capitals, two rows of descenders
+
+int text_width(std::string_view text);
+// Average character width over A-Z and a-z, as dialog base units take it.
+int average_char_width();
+void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t color);
+
+}  // namespace bitmap_font
