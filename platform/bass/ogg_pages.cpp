@@ -18,16 +18,16 @@ bool ogg_pages_complete(FILE* file, uint32_t begin, uint32_t end) {
     while (position < end) {
         unsigned char header[kHeaderSize];
         unsigned char segments[255];
-        if (end - position < kHeaderSize) return false;
+        if (end - position < kHeaderSize) break;
         if (std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return false;
         if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) return false;
-        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) return false;
+        if (std::memcmp(header, "OggS", 4) != 0 || header[4] != 0) break;  // no page here
         const unsigned segment_count = header[26];
         if (std::fread(segments, 1, segment_count, file) != segment_count) return false;
         uint64_t body = 0;
         for (unsigned i = 0; i < segment_count; ++i) body += segments[i];
         position += kHeaderSize + segment_count + body;
-        if (position > end) return false;
+        if (position > end) return false;  // cut short
         last_flags = header[5];
         any_page = true;
     }

@@ -81,6 +81,39 @@ std::vector<unsigned char> encode_vorbis(int channels, int rate, size_t frames, 
     return out;
 }
 
+std::vector<unsigned char> ogg_stream_of(const std::vector<std::vector<unsigned char>>& packets) {
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 777);
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        std::vector<unsigned char> data = packets[i];
+        ogg_packet packet{};
+        packet.packet = data.data();
+        packet.bytes = long(data.size());
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == packets.size();
+        packet.packetno = ogg_int64_t(i);
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0) append_page(out, page);
+    }
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+std::vector<size_t> page_offsets(const std::vector<unsigned char>& bytes) {
+    std::vector<size_t> offsets;
+    size_t at = 0;
+    while (at + 27 <= bytes.size()) {
+        offsets.push_back(at);
+        const size_t segments = bytes[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += bytes[at + 27 + i];
+        at += 27 + segments + body;
+    }
+    return offsets;
+}
+
 void write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot write " + path);
