@@ -10,6 +10,14 @@
 
 namespace bass {
 
+namespace {
+
+// stb_vorbis 1.22 decodes 5.1 streams from the reference encoder into noise
+// (its LFE channel); such files are refused rather than played as noise.
+constexpr int kUndecodableChannels = 6;
+
+}  // namespace
+
 std::unique_ptr<VorbisSource> VorbisSource::open(const char* path, uint32_t offset, uint32_t length) {
     FILE* file = std::fopen(path, "rb");
     if (!file) return nullptr;
@@ -27,7 +35,7 @@ std::unique_ptr<VorbisSource> VorbisSource::open(const char* path, uint32_t offs
     stb_vorbis* decoder = stb_vorbis_open_file_section(file, 1, &error, nullptr, end - offset);
     if (!decoder) return nullptr;
     const stb_vorbis_info info = stb_vorbis_get_info(decoder);
-    if (info.sample_rate == 0 || info.channels < 1) {
+    if (info.sample_rate == 0 || info.channels < 1 || info.channels == kUndecodableChannels) {
         stb_vorbis_close(decoder);
         return nullptr;
     }

@@ -18,7 +18,8 @@ class VorbisSource {
 public:
     // The Vorbis stream in bytes [offset, offset + length) of the file at
     // `path` (length 0: to the end of the file). Null when the file is
-    // missing, unreadable, cut short, or not Ogg Vorbis.
+    // missing, unreadable, cut short, not Ogg Vorbis, or in 5.1 (six
+    // channels, which the decoder gets wrong).
     static std::unique_ptr<VorbisSource> open(const char* path, uint32_t offset, uint32_t length);
 
     ~VorbisSource();

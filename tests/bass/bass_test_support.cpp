@@ -44,6 +44,28 @@ Spectrum VirtualOutputTest::fetch(HSTREAM stream) {
     return spectrum;
 }
 
+void VirtualOutputTest::reopen() {
+    BASS_Free();
+    heard.clear();
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+}
+
+size_t VirtualOutputTest::frame_at(double ms) { return size_t(std::llround(ms * kRate / 1000.0)); }
+
+std::vector<int16_t> VirtualOutputTest::heard_between(double from_ms, double to_ms) const {
+    const size_t from = std::min(heard.size(), 2 * frame_at(from_ms));
+    const size_t to = std::min(heard.size(), 2 * frame_at(to_ms));
+    return std::vector<int16_t>(heard.begin() + long(from), heard.begin() + long(std::max(from, to)));
+}
+
+bool all_zero(const std::vector<int16_t>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
+}
+
+bool all_zero(const Spectrum& spectrum) {
+    return std::all_of(spectrum.begin(), spectrum.end(), [](float m) { return m == 0.0f; });
+}
+
 void VirtualOutputTest::collect(const int16_t* samples, size_t frames, void* self) {
     auto& heard = static_cast<VirtualOutputTest*>(self)->heard;
     heard.insert(heard.end(), samples, samples + 2 * frames);

@@ -32,6 +32,8 @@ std::string temp_path(const std::string& name);
 std::string write_vorbis(const std::string& name, int channels, int rate, double seconds, const SampleFunction& sample);
 
 size_t peak_bin(const Spectrum& spectrum);
+bool all_zero(const std::vector<int16_t>& samples);
+bool all_zero(const Spectrum& spectrum);
 
 // The library opened on the virtual output; the sink's samples collect in
 // `heard`. Closed again after each test.
@@ -43,6 +45,12 @@ protected:
     // Moves the output clock to `ms` after BASS_Init.
     void advance_to(double ms) { bass::virtual_set_time_ms(ms); }
     Spectrum fetch(HSTREAM stream);
+    // Frees the library and opens it again, with nothing heard yet.
+    void reopen();
+
+    // The output frame at `ms`, and the interleaved samples heard in [from, to).
+    static size_t frame_at(double ms);
+    std::vector<int16_t> heard_between(double from_ms, double to_ms) const;
 
     std::vector<int16_t> heard;  // interleaved stereo
 
