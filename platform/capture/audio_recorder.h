@@ -28,7 +28,8 @@ public:
     // did not play; false when it could not be written.
     bool finish(int64_t frames);
 
-    static int64_t sample_at_ms(int64_t ms) { return ms * kSampleRate / 1000; }
+    // The sample frame heard at a time, to the nearest.
+    static int64_t sample_at_ms(int64_t ms) { return (ms * kSampleRate + 500) / 1000; }
 
 private:
     void keep(const int16_t* stereo_samples, size_t frames);

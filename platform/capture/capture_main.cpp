@@ -80,10 +80,10 @@ int main(int argc, char** argv)
     if (!session.finish()) {
         return complain(session.error(), session.error_status());
     }
+    std::string summary = "ran " + std::to_string(session.presents()) + " presents";
     if (options.output != capture::OutputKind::none) {
-        std::fprintf(stderr, "ombrix-capture: %lld frames written to %s (%lld presents run)\n",
-                     static_cast<long long>(session.frames_written()), options.output_path.c_str(),
-                     static_cast<long long>(session.presents()));
+        summary += ", wrote " + std::to_string(session.frames_written()) + " frames to " + options.output_path;
     }
+    std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
     return session.interrupted() ? kStatusInterrupted : status;
 }
