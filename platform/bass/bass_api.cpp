@@ -48,6 +48,8 @@ namespace bass {
 
 void select_output(OutputKind kind) { Library::instance().select_output(kind); }
 
+OutputKind active_output() { return Library::instance().active_output(); }
+
 void virtual_set_time_ms(double ms) { Library::instance().set_virtual_time_ms(ms); }
 
 void virtual_set_sink(SampleSink sink, void* user) { Library::instance().set_virtual_sink(sink, user); }

@@ -16,6 +16,11 @@ enum class OutputKind {
 // Takes effect at the next BASS_Init.
 void select_output(OutputKind kind);
 
+// The output the last BASS_Init opened: `automatic` when it is the
+// platform's device, null_clock when no device opened or device 0 (no sound)
+// was asked for, virtual_clock. null_clock also while the library is closed.
+OutputKind active_output();
+
 // Virtual output: the output clock, in milliseconds since BASS_Init
 // (non-decreasing). Everything that plays up to that time is rendered and
 // handed to the sink, silences included.

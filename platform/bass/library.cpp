@@ -29,16 +29,16 @@ bool Library::init(int device) {
     if (output_) return false;
     if (device != kDefaultDevice && device != kNoSound && device != kFirstDevice) return false;
     mixer_.reset();
-    if (device == kNoSound || selected_ == OutputKind::null_clock) {
-        output_ = make_null_output(mixer_);
-    } else if (selected_ == OutputKind::virtual_clock) {
+    if (device != kNoSound && selected_ == OutputKind::virtual_clock) {
         auto output = std::make_unique<VirtualOutput>(mixer_);
         virtual_output_ = output.get();
         output_ = std::move(output);
-    } else {
-        output_ = open_device_output(mixer_);
-        if (!output_) output_ = make_null_output(mixer_);
+        active_ = OutputKind::virtual_clock;
+        return true;
     }
+    if (device != kNoSound && selected_ == OutputKind::automatic) output_ = open_device_output(mixer_);
+    active_ = output_ ? OutputKind::automatic : OutputKind::null_clock;
+    if (!output_) output_ = make_null_output(mixer_);
     return true;
 }
 
@@ -48,6 +48,7 @@ bool Library::free() {
     if (!output_) return false;
     output_.reset();  // stops the device before its streams go
     virtual_output_ = nullptr;
+    active_ = OutputKind::null_clock;
     mixer_.reset();
     return true;
 }
@@ -111,6 +112,12 @@ void Library::select_output(OutputKind kind) {
     if (in_sink) return;
     Lock lock(mutex_);
     selected_ = kind;
+}
+
+OutputKind Library::active_output() {
+    if (in_sink) return OutputKind::virtual_clock;  // only the virtual output has a sink
+    Lock lock(mutex_);
+    return active_;
 }
 
 void Library::set_virtual_time_ms(double ms) {

@@ -28,6 +28,7 @@ public:
     bool fetch_spectrum(uint32_t handle, float* magnitudes);
 
     void select_output(OutputKind kind);
+    OutputKind active_output();
     void set_virtual_time_ms(double ms);
     void set_virtual_sink(SampleSink sink, void* user);
 
@@ -41,6 +42,7 @@ private:
     Mixer mixer_;
     std::unique_ptr<Output> output_;  // set while initialised
     VirtualOutput* virtual_output_ = nullptr;
+    OutputKind active_ = OutputKind::null_clock;
     uint32_t last_handle_ = 0;  // handles are never reused within a process
 };
 

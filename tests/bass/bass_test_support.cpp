@@ -30,6 +30,7 @@ void VirtualOutputTest::SetUp() {
     bass::select_output(bass::OutputKind::virtual_clock);
     bass::virtual_set_sink(&VirtualOutputTest::collect, this);
     ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    ASSERT_EQ(bass::active_output(), bass::OutputKind::virtual_clock);
 }
 
 void VirtualOutputTest::TearDown() {
