@@ -1,0 +1,184 @@
+#!/bin/bash
+# Runs the real show under Xvfb, drives it with xdotool and checks its
+# screenshots: the settings dialog, Escape in the dialog, the full-screen
+# show with its picture and frame counter, the windowed show, and 16-bit
+# surfaces. Screenshots stay in the work folder for a look.
+# Usage: show_end_to_end.sh OMBRIX_BINARY BIN_DIR WORK_DIR
+set -u
+
+if [ "${1:-}" = "--inside-display" ]; then
+  shift
+  inside=1
+else
+  inside=0
+fi
+if [ $# -ne 3 ]; then
+  echo "usage: $0 OMBRIX_BINARY BIN_DIR WORK_DIR" >&2
+  exit 2
+fi
+ombrix=$(realpath "$1")
+bin_dir=$2
+work=$3
+music=brumlin121004-skavremix.ogg
+
+if [ $inside -eq 0 ]; then
+  mkdir -p "$work"
+  rm -f "$work"/*.png "$work"/*.log
+  # The picture follows the music: without it every frame is black. The
+  # show's own track is used when it has been built, else a noise track.
+  if [ -f "$bin_dir/$music" ]; then
+    ln -sf "$(realpath "$bin_dir/$music")" "$work/$music"
+  elif command -v ffmpeg >/dev/null; then
+    rm -f "$work/$music"
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=d=120:c=pink:a=0.5" -ac 2 -ar 44100 \
+      -c:a libvorbis "$work/$music" || exit 1
+  else
+    echo "SKIP: no music file and no ffmpeg to make one"
+    exit 77
+  fi
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside-display "$ombrix" "$bin_dir" "$work"
+fi
+
+cd "$work" || exit 1
+passed=0
+failed=0
+pid=""
+
+check() {  # check NAME CONDITION-STATUS [DETAIL]
+  if [ "$2" -eq 0 ]; then
+    echo "ok:   $1"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $1 ${3:-}"
+    failed=$((failed + 1))
+  fi
+}
+
+# Brightest channel value (0-65535) in a region WxH+X+Y of a screenshot.
+region_max() {
+  convert "$1" -crop "$2" +repage -format "%[max]" info:
+}
+
+shoot() {
+  import -window root "$1"
+}
+
+start_show() {  # start_show LOG [VAR=VALUE...]
+  local log=$1
+  shift
+  env "$@" OMBRIX_SDL_STATS=1 "$ombrix" >"$log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 60); do
+    if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
+      sleep 1
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# Waits up to 20 s for the show to end; sets status to its exit status.
+wait_exit() {
+  for _ in $(seq 1 40); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return
+    fi
+    sleep 0.5
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  status="still running"
+}
+
+# Takes screenshots until the region holds light (above 1/32 of full), up to 40 s.
+wait_for_light() {  # wait_for_light SHOT REGION
+  for _ in $(seq 1 40); do
+    shoot "$1"
+    if [ "$(region_max "$1" "$2")" -gt 2048 ]; then
+      return 0
+    fi
+    sleep 1
+  done
+  return 1
+}
+
+panorama=800x564+241+247
+
+# The dialog, then Escape: status 1, nothing left behind.
+start_show dialog.log
+check "dialog window appears" $?
+shoot dialog.png
+geometry=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry)
+echo "$geometry" | grep -q "Geometry: 440x120"
+check "dialog has its size (171 x 38 dialog units, scale 2)" $? "$geometry"
+# Face grey between the credit line and OK, a blue caption bar on top, black
+# text in the credit line (the dialog is centred: 420,452 on this screen).
+[ "$(convert dialog.png -crop 1x1+440+527 -format '%[hex:u.p{0,0}]' info:)" = "D4D0C8" ]
+check "dialog face is grey" $?
+[ "$(convert dialog.png -crop 1x1+430+460 -format '%[fx:u.b>u.r+0.25]' info:)" = "1" ]
+check "caption bar is blue" $?
+[ "$(convert dialog.png -crop 380x16+450+500 +repage -format '%[min]' info:)" -eq 0 ]
+check "credit line is drawn" $?
+xdotool key Escape
+wait_exit
+[ "$status" = "1" ]
+check "Escape in the dialog ends with status 1" $? "(status $status)"
+
+# Full screen: Enter, the picture, the counter, Escape.
+start_show fullscreen.log
+check "dialog appears again" $?
+xdotool key Return
+wait_for_light fullscreen.png "$panorama"
+check "full-screen show draws the panorama" $?
+[ "$(region_max fullscreen.png 1280x240+0+0)" -eq 0 ] && [ "$(region_max fullscreen.png 240x1024+0+0)" -eq 0 ] \
+  && [ "$(region_max fullscreen.png 239x564+1041+247)" -eq 0 ]
+check "outside the panorama window stays black" $?
+xdotool key Pause
+wait_for_light counter.png 1280x30+0+969
+check "Pause shows the frame counter in rows 969-998" $?
+xdotool key Escape
+wait_exit
+[ "$status" = "0" ]
+check "Escape ends the show with status 0" $? "(status $status)"
+xdotool search --pid "$pid" >/dev/null 2>&1
+[ $? -ne 0 ]
+check "no window is left behind" $?
+grep "frames per second" fullscreen.log
+
+# Windowed: untick fullscreen (enabled by the test switch; focus starts on it).
+start_show windowed.log OMBRIX_SDL_ENABLE_FULLSCREEN_BOX=1
+check "dialog appears for the windowed run" $?
+xdotool key space
+sleep 0.5
+xdotool key Return
+sleep 2
+window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
+echo "$geometry" | grep -q "Geometry: 1280x1024"
+check "windowed show has a 1280 x 1024 client area" $? "$geometry"
+wait_for_light windowed.png "$panorama"
+check "windowed show draws the panorama" $?
+xdotool key Escape
+wait_exit
+[ "$status" = "0" ]
+check "Escape ends the windowed show with status 0" $? "(status $status)"
+
+# 16-bit surfaces: the 5-6-5 converter's frames reach the screen.
+start_show depth16.log OMBRIX_SDL_DEPTH=16
+check "dialog appears for the 16-bit run" $?
+xdotool key Return
+wait_for_light depth16.png "$panorama"
+check "16-bit show draws the panorama" $?
+[ "$(region_max depth16.png 1280x240+0+0)" -eq 0 ]
+check "16-bit show keeps the border black" $?
+xdotool key Escape
+wait_exit
+[ "$status" = "0" ]
+check "Escape ends the 16-bit show with status 0" $? "(status $status)"
+grep "frames per second" depth16.log
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
