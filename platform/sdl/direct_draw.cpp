@@ -1,5 +1,7 @@
 #include "platform/sdl/direct_draw.h"
 
+#include <algorithm>
+
 #include "platform/sdl/direct_draw_objects.h"
 #include "platform/sdl/screen_presenter.h"
 #include "platform/sdl/video.h"
@@ -154,6 +156,13 @@ HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
             return DDERR_INVALIDPARAMS;
         }
         // Full screen covers the desktop as it is; frames are scaled to it.
+        // The window is first made as large as the display itself, for X
+        // servers without a window manager, which ignore the full-screen state.
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window->sdl_window), 0), &display) == 0) {
+            SDL_SetWindowPosition(window->sdl_window, display.x, display.y);
+            SDL_SetWindowSize(window->sdl_window, display.w, display.h);
+        }
         SDL_SetWindowFullscreen(window->sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         window_ = window;
         exclusive_ = true;

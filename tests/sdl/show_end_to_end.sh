@@ -1,9 +1,11 @@
 #!/bin/bash
 # Runs the real show under Xvfb, drives it with xdotool and checks its
-# screenshots: the settings dialog, Escape in the dialog, the full-screen
-# show with its picture and frame counter, the windowed show, and 16-bit
-# surfaces. Screenshots stay in the work folder for a look.
-# Usage: show_end_to_end.sh OMBRIX_BINARY BIN_DIR WORK_DIR
+# screenshots. On a 1280 x 1024 screen: the settings dialog, Escape in the
+# dialog, the full-screen show with its picture and frame counter, the
+# windowed show, and 16-bit surfaces. On a wide 1920 x 1080 screen: the
+# full-screen frame scaled to the screen's height between black bars.
+# Screenshots stay in the work folder for a look.
+# Usage: show_end_to_end.sh OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]
 set -u
 
 if [ "${1:-}" = "--inside-display" ]; then
@@ -12,13 +14,19 @@ if [ "${1:-}" = "--inside-display" ]; then
 else
   inside=0
 fi
-if [ $# -ne 3 ]; then
-  echo "usage: $0 OMBRIX_BINARY BIN_DIR WORK_DIR" >&2
+if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+  echo "usage: $0 OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]" >&2
   exit 2
 fi
 ombrix=$(realpath "$1")
 bin_dir=$2
 work=$3
+screen=${4:-standard}
+case "$screen" in
+  standard) screen_size=1280x1024 ;;
+  wide) screen_size=1920x1080 ;;
+  *) echo "$0: unknown screen $screen" >&2; exit 2 ;;
+esac
 music=brumlin121004-skavremix.ogg
 
 if [ $inside -eq 0 ]; then
@@ -36,7 +44,7 @@ if [ $inside -eq 0 ]; then
     echo "SKIP: no music file and no ffmpeg to make one"
     exit 77
   fi
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside-display "$ombrix" "$bin_dir" "$work"
+  exec xvfb-run -a -s "-screen 0 ${screen_size}x24" "$0" --inside-display "$ombrix" "$bin_dir" "$work" "$screen"
 fi
 
 cd "$work" || exit 1
@@ -106,6 +114,29 @@ wait_for_light() {  # wait_for_light SHOT REGION
 }
 
 panorama=800x564+241+247
+
+if [ "$screen" = wide ]; then
+  # 1280 x 1024 scaled by 1080/1024 to 1350 x 1080, 285 columns of black each side.
+  start_show wide.log
+  check "dialog appears on the wide screen" $?
+  xdotool key Return
+  sleep 2
+  geometry=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry)
+  echo "$geometry" | grep -q "Geometry: 1920x1080"
+  check "full-screen window covers the wide screen" $? "$geometry"
+  wait_for_light wide.png 700x500+600+320
+  check "scaled panorama lies in the middle" $?
+  [ "$(region_max wide.png 280x1080+0+0)" -eq 0 ] && [ "$(region_max wide.png 280x1080+1640+0)" -eq 0 ] \
+    && [ "$(region_max wide.png 1920x250+0+0)" -eq 0 ]
+  check "bars and border stay black" $?
+  xdotool key Escape
+  wait_exit
+  [ "$status" = "0" ]
+  check "Escape ends the show with status 0" $? "(status $status)"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
 
 # The dialog, then Escape: status 1, nothing left behind.
 start_show dialog.log
