@@ -91,12 +91,14 @@ case $scenario in
   version-mismatch) cp "$mismatched_dir/BASS.dll" "$run_dir/" ;;
   *) cp "$exe_dir/BASS.dll" "$run_dir/" ;;
 esac
+# The lit panorama needs the music; elsewhere it plays along when there is one.
 case $scenario in
   no-music) ;;
-  *)
+  show-escape)
     [ -f "$music" ] || { echo "FAIL: no music file $music (build the host target ombrix_music)"; exit 1; }
     cp "$music" "$run_dir/"
     ;;
+  *) [ -f "$music" ] && cp "$music" "$run_dir/" ;;
 esac
 
 cd "$run_dir"
