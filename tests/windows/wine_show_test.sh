@@ -13,7 +13,8 @@
 #                         "Incorrect BASS.DLL" appears instead of the dialog;
 #                         closing it: status 2
 #       no-music          without the music file the show window opens and the
-#                         show runs (dark: no music, no brightness); Escape: status 0
+#                         show runs, all black (no spectrum, no brightness);
+#                         Escape: status 0
 # Screenshots land in OUT_DIR/<scenario>-*.png.
 #
 # Sound: ALSA's default device is the null device, so the audio library plays
@@ -241,7 +242,8 @@ case $scenario in
     # Let the frame loop run a while; it must keep going without the music.
     sleep 3
     running || fail "the show ended by itself without the music"
-    screenshot show >/dev/null
+    # No stream, no spectrum, no brightness: every frame is black.
+    [ "$(brightest "$(screenshot show)" 1280x1024+0+0)" = 0 ] || fail "pixels lit without the music"
     press "$show" Escape
     expect_status 0
     ;;
