@@ -233,8 +233,10 @@ public:
             pixel_format->dwRGBBitCount = 8;
             break;
         case PixelFormatReply::display_depth:
-        case PixelFormatReply::bit_count:
             fill_pixel_format(*pixel_format, bits);
+            break;
+        case PixelFormatReply::bit_count:
+            fill_pixel_format(*pixel_format, s.pixel_format_bits);
             break;
         }
         return DD_OK;
@@ -557,9 +559,6 @@ public:
     DWORD surface_bits() const
     {
         const State& s = state();
-        if (s.pixel_format_reply == PixelFormatReply::bit_count) {
-            return s.pixel_format_bits;
-        }
         const bool exclusive_mode = s.mode_bits != 0 && (cooperative_flags & DDSCL_EXCLUSIVE);
         return exclusive_mode ? s.mode_bits : s.desktop_bits;
     }

@@ -212,7 +212,7 @@ enum class PixelFormatReply {
     display_depth,  // DDPF_RGB and the depth of the display (default)
     nothing,        // fills nothing, yet returns DD_OK
     without_rgb,    // a palettized format: no DDPF_RGB
-    bit_count,      // DDPF_RGB and the bit count given; surfaces take that depth
+    bit_count,      // DDPF_RGB and the bit count given; the surfaces keep the display's depth
 };
 void set_pixel_format(PixelFormatReply reply, DWORD bit_count = 0);
 // The desktop's depth and size, for windowed surfaces (default 32, 1920 x 1080).
