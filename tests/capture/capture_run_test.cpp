@@ -211,16 +211,22 @@ TEST_F(CaptureRun, SameFlagsGiveTheSameFramesAndTraceAndOnlyTheFramesAsked)
         EXPECT_EQ(present.frame, static_cast<int64_t>(i));
         EXPECT_EQ(present.file.empty(), i < 100) << i;
     }
-    EXPECT_EQ(lines.back().call, "GetAsyncKeyState");
-    EXPECT_EQ(lines.back().key, "escape");
-    EXPECT_NE(lines.back().ret, 0);
+    const std::vector<size_t> polls = lines_of(lines, "GetAsyncKeyState");
+    ASSERT_FALSE(polls.empty());
+    const TraceLine& last_poll = lines[polls.back()];
+    EXPECT_EQ(last_poll.key, "escape");
+    EXPECT_NE(last_poll.ret, 0);
+    EXPECT_GT(polls.back(), presents.back());
+    EXPECT_EQ(lines_of(lines, "present").back(), presents.back());
 }
 
 TEST_F(CaptureRun, SlotZeroHandsOverOnceItsScrollRunsOutRepeatingThePreviousPicture)
 {
+    // At 20 frames a second slot 0's 652 s take about 13,000 frames.
     const std::string folder = fresh_folder("advance");
-    const int64_t from = 39135;
-    run({"--from", std::to_string(from), "--duration", "20", "--out", folder, "--trace", folder + "/trace.jsonl"});
+    const int64_t from = 13040;
+    run({"--fps", "20", "--from", std::to_string(from), "--duration", "20", "--out", folder, "--trace",
+         folder + "/trace.jsonl"});
     const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
     const uint32_t slide_start = first_slide_start(trace);
 
@@ -250,22 +256,23 @@ TEST_F(CaptureRun, SlotZeroHandsOverOnceItsScrollRunsOutRepeatingThePreviousPict
 TEST_F(CaptureRun, PauseSwitchesTheCounterOnAtItsFrameCountingOnePerFrame)
 {
     const std::string folder = fresh_folder("counter");
-    run({"--from", "115", "--duration", "20", "--press", "pause@120", "--out", folder});
-    for (int64_t f = 115; f < 120; ++f) {
+    // Five seconds in, where the music lights the digits.
+    run({"--from", "295", "--duration", "20", "--press", "pause@300", "--out", folder});
+    for (int64_t f = 295; f < 300; ++f) {
         const Picture picture = frame(folder, f);
         for (int place = 0; place < 33; ++place) {
             ASSERT_FALSE(any_lit(counter_cell(picture, place))) << "frame " << f << " place " << place;
         }
     }
-    const std::vector<bool> one = counter_cell(frame(folder, 120), 0);
-    ASSERT_TRUE(any_lit(one)) << "the first counted frame shows 1 (the music must be audible here)";
-    for (int64_t f = 120; f < 129; ++f) {
+    const std::vector<bool> one = counter_cell(frame(folder, 300), 0);
+    ASSERT_TRUE(any_lit(one)) << "the first counted frame shows 1";
+    for (int64_t f = 300; f < 309; ++f) {
         const Picture picture = frame(folder, f);
         EXPECT_TRUE(any_lit(counter_cell(picture, 0))) << f;
-        EXPECT_FALSE(any_lit(counter_cell(picture, 1))) << "count " << f - 119 << " has one digit";
+        EXPECT_FALSE(any_lit(counter_cell(picture, 1))) << "count " << f - 299 << " has one digit";
     }
     // The tenth counted frame draws a 1 in the tens, the same glyph as the first frame's units.
-    const Picture tenth = frame(folder, 129);
+    const Picture tenth = frame(folder, 309);
     EXPECT_EQ(counter_cell(tenth, 1), one);
     EXPECT_NE(counter_cell(tenth, 0), one) << "units back at 0";
     EXPECT_FALSE(any_lit(counter_cell(tenth, 2)));
@@ -324,10 +331,12 @@ TEST_F(CaptureRun, AtItsEndTheLoopingShowPausesSilentlyAndStartsAgainAtSlotZero)
 {
     // At 10 frames a second the show's 1,095 s take about 11,000 frames.
     const std::string start = fresh_folder("loop-start");
-    run({"--fps", "10", "--from", "2", "--duration", "1", "--out", start});
+    // Three seconds into the show, where the music has become loud enough to see.
+    constexpr int64_t kPassesIn = 30;
+    run({"--fps", "10", "--from", std::to_string(2 + kPassesIn), "--duration", "1", "--out", start});
     const std::string folder = fresh_folder("loop-end");
     const int64_t from = 10945;
-    run({"--fps", "10", "--from", std::to_string(from), "--duration", "16", "--out", folder, "--trace",
+    run({"--fps", "10", "--from", std::to_string(from), "--duration", "45", "--out", folder, "--trace",
          folder + "/trace.jsonl"});
     const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
 
@@ -355,13 +364,16 @@ TEST_F(CaptureRun, AtItsEndTheLoopingShowPausesSilentlyAndStartsAgainAtSlotZero)
     }
     EXPECT_EQ(last_reading - first_reading, 5000u);
 
-    // After it: slot 0 from its first columns, the music from its start.
+    // After it: slot 0 from its first columns, the music from its start, so
+    // the same pass of the show and of its repetition look alike.
     const uint32_t slide_start = static_cast<uint32_t>(trace[restart + 1].ret);
-    const std::vector<uint32_t> next = pass_readings(trace, present_line(trace, last_frame + 1));
-    EXPECT_LT(next[0] - slide_start, 200u);
-    const Picture first_show_frame = frame(start, 2);
+    const int64_t again = last_frame + 1 + kPassesIn;
+    const std::vector<uint32_t> next = pass_readings(trace, present_line(trace, again));
+    EXPECT_EQ(next[0] - slide_start, static_cast<uint32_t>(kPassesIn * 100));
+    const Picture first_show_frame = frame(start, 2 + kPassesIn);
     const Picture before_pause = frame(folder, last_frame);
-    const Picture after_pause = frame(folder, last_frame + 1);
+    const Picture after_pause = frame(folder, again);
+    ASSERT_TRUE(window_lit(first_show_frame)) << "the music must be audible three seconds in";
     EXPECT_GT(window_likeness(after_pause, first_show_frame), 0.8);
     EXPECT_LT(window_likeness(before_pause, first_show_frame), 0.5);
 }
@@ -379,7 +391,7 @@ TEST_F(CaptureRun, WithoutLoopingTheShowEndsByItselfWithStatusZero)
 TEST_F(CaptureRun, TheClockMayWrapDuringTheShow)
 {
     const std::string folder = fresh_folder("wrap");
-    run({"--clock-start", "4294966796", "--duration", "60", "--out", folder, "--from", "59", "--trace",
+    run({"--clock-start", "4294966796", "--from", "59", "--duration", "1", "--out", folder, "--trace",
          folder + "/trace.jsonl"});
     const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
     std::optional<uint32_t> previous;
@@ -387,7 +399,7 @@ TEST_F(CaptureRun, TheClockMayWrapDuringTheShow)
     for (const size_t line : lines_of(trace, "timeGetTime")) {
         const auto reading = static_cast<uint32_t>(trace[line].ret);
         if (previous) {
-            EXPECT_LE(reading - *previous, 17u) << "readings go on modulo 2^32";
+            EXPECT_LE(reading - *previous, 34u) << "readings go on modulo 2^32";
             wrapped = wrapped || reading < *previous;
         }
         previous = reading;

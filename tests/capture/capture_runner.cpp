@@ -69,13 +69,13 @@ RunResult run_capture(const std::vector<std::string>& arguments, const std::vect
     if (!environment.empty()) {
         command += "env";
         for (const std::string& entry : environment) {
-            command += " " + quoted(entry);
+            command.append(" ").append(quoted(entry));
         }
         command += " ";
     }
     command += quoted(CAPTURE_EXECUTABLE);
     for (const std::string& argument : arguments) {
-        command += " " + quoted(argument);
+        command.append(" ").append(quoted(argument));
     }
     command += " >" + quoted(out_path) + " 2>" + quoted(error_path) + " </dev/null";
     const int raw = std::system(command.c_str());
