@@ -22,9 +22,11 @@ SpectrumAnalyser::SpectrumAnalyser() {
     for (size_t n = 0; n < kFftSize; ++n) {
         window_[n] = static_cast<float>(0.5 - 0.5 * std::cos(kTwoPi * double(n) / double(kFftSize)));
     }
-    for (size_t k = 0; k < kHalf / 2; ++k) {
-        stage_cos_[k] = static_cast<float>(std::cos(kTwoPi * double(k) / double(kHalf)));
-        stage_sin_[k] = static_cast<float>(-std::sin(kTwoPi * double(k) / double(kHalf)));
+    for (size_t half = 1; half < kHalf; half *= 2) {
+        for (size_t j = 0; j < half; ++j) {
+            stage_cos_[half - 1 + j] = static_cast<float>(std::cos(kTwoPi * double(j) / double(2 * half)));
+            stage_sin_[half - 1 + j] = static_cast<float>(-std::sin(kTwoPi * double(j) / double(2 * half)));
+        }
     }
     for (size_t k = 0; k < kHalf; ++k) {
         split_cos_[k] = static_cast<float>(std::cos(kTwoPi * double(k) / double(kFftSize)));
@@ -49,14 +51,21 @@ void SpectrumAnalyser::analyse(const float* samples, float* magnitudes) {
         im_[to] = samples[2 * n + 1] * window_[2 * n + 1];
     }
 
-    // Radix-2 decimation in time.
-    for (size_t length = 2; length <= kHalf; length *= 2) {
-        const size_t half = length / 2;
-        const size_t stride = kHalf / length;
-        for (size_t start = 0; start < kHalf; start += length) {
+    // Radix-2 decimation in time; the first stage's twiddles are all 1.
+    for (size_t a = 0; a < kHalf; a += 2) {
+        const float br = re_[a + 1], bi = im_[a + 1];
+        re_[a + 1] = re_[a] - br;
+        im_[a + 1] = im_[a] - bi;
+        re_[a] += br;
+        im_[a] += bi;
+    }
+    for (size_t half = 2; half < kHalf; half *= 2) {
+        const float* stage_cos = stage_cos_.data() + half - 1;
+        const float* stage_sin = stage_sin_.data() + half - 1;
+        for (size_t start = 0; start < kHalf; start += 2 * half) {
             for (size_t j = 0; j < half; ++j) {
-                const float wr = stage_cos_[j * stride];
-                const float wi = stage_sin_[j * stride];
+                const float wr = stage_cos[j];
+                const float wi = stage_sin[j];
                 const size_t a = start + j;
                 const size_t b = a + half;
                 const float vr = re_[b] * wr - im_[b] * wi;

@@ -26,8 +26,10 @@ private:
     static constexpr size_t kHalf = kFftSize / 2;  // the real FFT runs as a complex one of this size
 
     std::array<float, kFftSize> window_;
-    std::array<float, kHalf / 2> stage_cos_;  // e^(-2 pi i k / kHalf), k < kHalf/2
-    std::array<float, kHalf / 2> stage_sin_;
+    // The twiddles of each butterfly stage, one stage after the other: for a
+    // stage of span 2h, e^(-pi i j / h) for j < h, starting at index h - 1.
+    std::array<float, kHalf> stage_cos_;
+    std::array<float, kHalf> stage_sin_;
     std::array<float, kHalf> split_cos_;  // e^(-2 pi i k / kFftSize), k < kHalf
     std::array<float, kHalf> split_sin_;
     std::array<uint16_t, kHalf> bit_reversed_;

@@ -123,3 +123,7 @@ void write_file(const std::string& path, const std::vector<unsigned char>& bytes
 }
 
 }  // namespace bass_test
+
+// libvorbisenc 1.3.7 loses one block of its setup when it encodes six
+// channels; LeakSanitizer (in sanitizer builds) is told to let that be.
+extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_encode_setup_init\n"; }
