@@ -142,6 +142,7 @@ function(ombrix_add_windows_targets)
   set(dist_name ombrix-windows-${CMAKE_SYSTEM_PROCESSOR})
   set(dist_dir ${CMAKE_BINARY_DIR}/dist/ombrix)
   set(dist_zip ${CMAKE_BINARY_DIR}/${dist_name}.zip)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
   add_custom_command(
     OUTPUT ${dist_zip}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist_dir}
