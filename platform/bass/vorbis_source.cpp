@@ -65,12 +65,9 @@ bool VorbisSource::decode_next_packet() {
 size_t VorbisSource::read(float* stereo, size_t capacity) {
     size_t written = 0;
     while (written < capacity) {
-        if (packet_used_ == packet_frames_) {
-            // Packets of zero frames (the first one of a stream) are skipped.
-            bool more = decode_next_packet();
-            while (more && packet_frames_ == 0) more = decode_next_packet();
-            if (!more) break;
-        }
+        // The decoder has taken the first packet (which yields no frames) when
+        // it opened or rewound, so no frames means the end.
+        if (packet_used_ == packet_frames_ && !decode_next_packet()) break;
         size_t consumed = 0;
         written += resampler_.process(packet_.get() + 2 * packet_used_, packet_frames_ - packet_used_, &consumed,
                                       stereo + 2 * written, capacity - written);
