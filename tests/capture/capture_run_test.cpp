@@ -222,10 +222,10 @@ TEST_F(CaptureRun, SameFlagsGiveTheSameFramesAndTraceAndOnlyTheFramesAsked)
 
 TEST_F(CaptureRun, SlotZeroHandsOverOnceItsScrollRunsOutRepeatingThePreviousPicture)
 {
-    // At 20 frames a second slot 0's 652 s take about 13,000 frames.
+    // At 10 frames a second slot 0's 652 s take about 6,500 frames.
     const std::string folder = fresh_folder("advance");
-    const int64_t from = 13040;
-    run({"--fps", "20", "--from", std::to_string(from), "--duration", "20", "--out", folder, "--trace",
+    const int64_t from = 6515;
+    run({"--fps", "10", "--from", std::to_string(from), "--duration", "20", "--out", folder, "--trace",
          folder + "/trace.jsonl"});
     const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
     const uint32_t slide_start = first_slide_start(trace);
