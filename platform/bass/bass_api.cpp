@@ -11,36 +11,61 @@ namespace {
 
 constexpr DWORD kFailed = 0xFFFFFFFFu;
 
+// Nothing may leave the library as an exception (out of memory, say): the
+// call fails instead.
+template <typename Result, typename Call>
+Result guarded(Result failure, Call call) {
+    try {
+        return call();
+    } catch (...) {
+        return failure;
+    }
+}
+
+BOOL as_bool(bool ok) { return ok ? TRUE : FALSE; }
+
 }  // namespace
 
 extern "C" {
 
 BOOL WINAPI BASS_Init(int device, DWORD, DWORD, HWND, const GUID*) {
-    return Library::instance().init(device) ? TRUE : FALSE;
+    return guarded(FALSE, [&] { return as_bool(Library::instance().init(device)); });
 }
 
 HSTREAM WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD) {
     if (mem) return 0;  // only files are read
-    return Library::instance().create_stream(static_cast<const char*>(file), offset, length);
+    return guarded(HSTREAM{0}, [&] {
+        return Library::instance().create_stream(static_cast<const char*>(file), offset, length);
+    });
 }
 
-BOOL WINAPI BASS_SetVolume(DWORD volume) { return Library::instance().set_volume(volume) ? TRUE : FALSE; }
+BOOL WINAPI BASS_SetVolume(DWORD volume) {
+    return guarded(FALSE, [&] { return as_bool(Library::instance().set_volume(volume)); });
+}
 
 BOOL WINAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
-    return Library::instance().play(handle, restart != FALSE) ? TRUE : FALSE;
+    return guarded(FALSE, [&] { return as_bool(Library::instance().play(handle, restart != FALSE)); });
 }
 
 DWORD WINAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
     if (length != BASS_DATA_FFT2048) return kFailed;
-    if (!Library::instance().fetch_spectrum(handle, static_cast<float*>(buffer))) return kFailed;
-    return DWORD(bass::kSpectrumBins * sizeof(float));
+    return guarded(kFailed, [&] {
+        if (!Library::instance().fetch_spectrum(handle, static_cast<float*>(buffer))) return kFailed;
+        return DWORD(bass::kSpectrumBins * sizeof(float));
+    });
 }
 
-BOOL WINAPI BASS_ChannelStop(DWORD handle) { return Library::instance().stop(handle) ? TRUE : FALSE; }
+BOOL WINAPI BASS_ChannelStop(DWORD handle) {
+    return guarded(FALSE, [&] { return as_bool(Library::instance().stop(handle)); });
+}
 
-BOOL WINAPI BASS_Stop(void) { return Library::instance().stop_all() ? TRUE : FALSE; }
+BOOL WINAPI BASS_Stop(void) {
+    return guarded(FALSE, [] { return as_bool(Library::instance().stop_all()); });
+}
 
-BOOL WINAPI BASS_Free(void) { return Library::instance().free() ? TRUE : FALSE; }
+BOOL WINAPI BASS_Free(void) {
+    return guarded(FALSE, [] { return as_bool(Library::instance().free()); });
+}
 
 }  // extern "C"
 

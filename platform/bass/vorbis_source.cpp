@@ -23,7 +23,8 @@ std::unique_ptr<VorbisSource> VorbisSource::open(const char* path, uint32_t offs
     if (!file) return nullptr;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    const bool in_range = size > 0 && uint64_t(offset) < uint64_t(size) &&
+    // Offsets in the file and in the decoder are 32-bit.
+    const bool in_range = size > 0 && uint64_t(size) <= UINT32_MAX && uint64_t(offset) < uint64_t(size) &&
                           (length == 0 || uint64_t(offset) + length <= uint64_t(size));
     const uint32_t end = length == 0 ? static_cast<uint32_t>(size) : offset + length;
     if (!in_range || !ogg_pages_complete(file, offset, end) || std::fseek(file, long(offset), SEEK_SET) != 0) {
