@@ -48,7 +48,8 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name)
         std::string_view(proc_name) != "DirectDrawCreate") {
         return nullptr;
     }
-    return reinterpret_cast<FARPROC>(&direct_draw_create);
+    // Through the generic function type, as a looked-up entry point has no type of its own.
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&direct_draw_create));
 }
 
 }  // extern "C"

@@ -192,6 +192,13 @@ echo "$geometry" | grep -q "Geometry: 1280x1024"
 check "windowed show has a 1280 x 1024 client area" $? "$geometry"
 wait_for_light windowed.png "$panorama"
 check "windowed show draws the panorama" $?
+# Half the size: the frame follows the client area (which starts at 4,23).
+xdotool windowsize "$window" 640 512
+sleep 1
+wait_for_light resized.png 380x270+134+158
+check "resized window shows the panorama at half size" $?
+[ "$(region_max resized.png 500x400+700+300)" -eq 0 ]
+check "nothing is drawn beyond the resized window" $?
 xdotool key Escape
 wait_exit
 [ "$status" = "0" ]
