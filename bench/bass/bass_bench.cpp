@@ -70,8 +70,9 @@ void BM_FetchSpectrumStopped(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchSpectrumStopped);
 
-// One frame of a 60 fps capture: the clock moves on 1000/60 ms (decoding
-// and mixing), then the spectrum is fetched.
+// One frame of a 60 fps capture: the clock moves on 1000/60 ms (decoding on
+// the stream's own thread, mixing), then the spectrum is fetched. Timed on
+// the wall clock, since the decoding runs on another thread.
 void BM_VirtualFrameAt60Fps(benchmark::State& state) {
     const HSTREAM stream = open_playing(0);
     float spectrum[1024];
@@ -88,6 +89,6 @@ void BM_VirtualFrameAt60Fps(benchmark::State& state) {
     state.counters["audio_s_per_s"] = benchmark::Counter(double(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
     BASS_Free();
 }
-BENCHMARK(BM_VirtualFrameAt60Fps);
+BENCHMARK(BM_VirtualFrameAt60Fps)->UseRealTime();
 
 }  // namespace
