@@ -40,10 +40,17 @@ screen="-screen 0 1280x1024x24"
 deadline_s=90      # generous: Wine starts slowly on a busy machine
 exit_deadline_s=60
 
+absolute() {
+  case $1 in
+    /*) echo "$1" ;;
+    *) echo "$PWD/$1" ;;
+  esac
+}
+
 use_prefix() {
-  export WINEPREFIX=$1
+  export WINEPREFIX=$(absolute "$1")
   export WINEDEBUG=-all
-  export HOME=$1.home
+  export HOME=$WINEPREFIX.home
   mkdir -p "$HOME"
   printf 'pcm.!default {\n    type null\n}\n' >"$HOME/.asoundrc"
 }
@@ -73,10 +80,10 @@ fi
 shift
 scenario=$1
 use_prefix "$2"
-out_dir=$3
-exe_dir=$4
-mismatched_dir=$5
-music=$6
+out_dir=$(absolute "$3")
+exe_dir=$(absolute "$4")
+mismatched_dir=$(absolute "$5")
+music=$(absolute "$6")
 
 failures=0
 fail() {
@@ -159,10 +166,25 @@ wait_for() {
   return 1
 }
 
-press() {
-  local window=$1 key=$2
-  xdotool windowfocus "$window" 2>/dev/null
-  xdotool key "$key"
+program_ended() { ! running; }
+
+# Presses a key in a window until the program shows the effect (the command
+# succeeds) or ends: a key that arrives before the window has the keyboard
+# focus is lost, so it is pressed again every few seconds.
+press_until() {
+  local window=$1 key=$2 end=$((SECONDS + deadline_s)) retry
+  shift 2
+  while [ $SECONDS -lt $end ]; do
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+    xdotool key "$key"
+    retry=$((SECONDS + 5))
+    while [ $SECONDS -lt $retry ]; do
+      "$@" && return 0
+      running || return 0
+      sleep 0.5
+    done
+  done
+  fail "pressing $key showed no effect within ${deadline_s}s"
 }
 
 expect_status() {
@@ -205,13 +227,13 @@ case $scenario in
     # A light dialog on the black screen, centred.
     awk -v share="$(lit_share "$shot" 400x200+440+412)" 'BEGIN { exit !(share >= 0.05) }' ||
       fail "the dialog is not drawn in the middle of the screen"
-    press "$dialog" Escape
+    press_until "$dialog" Escape program_ended
     expect_status 1
     ;;
   show-escape)
     wait_for "settings dialog" window_visible dialog || finish
     dialog=$(find_window dialog)
-    press "$dialog" Return
+    press_until "$dialog" Return window_visible show
     wait_for "show window" window_visible show || finish
     show=$(find_window show)
     if wait_for "lit panorama" panorama_lit; then
@@ -221,7 +243,7 @@ case $scenario in
         [ "$(brightest "$shot" "$outside")" = 0 ] || fail "pixels lit outside the panorama window in $outside"
       done
     fi
-    press "$show" Escape
+    press_until "$show" Escape program_ended
     expect_status 0
     ;;
   version-mismatch)
@@ -229,14 +251,14 @@ case $scenario in
     if wait_for "message box 'Incorrect BASS.DLL'" box_visible; then
       screenshot message-box >/dev/null
       find_window dialog >/dev/null && fail "the settings dialog is open beside the message box"
-      press "$(xdotool search --onlyvisible --name '^Incorrect BASS\.DLL$' | head -n 1)" Return
+      press_until "$(xdotool search --onlyvisible --name '^Incorrect BASS\.DLL$' | head -n 1)" Return program_ended
     fi
     expect_status 2
     ;;
   no-music)
     wait_for "settings dialog" window_visible dialog || finish
     dialog=$(find_window dialog)
-    press "$dialog" Return
+    press_until "$dialog" Return window_visible show
     wait_for "show window" window_visible show || finish
     show=$(find_window show)
     # Let the frame loop run a while; it must keep going without the music.
@@ -244,7 +266,7 @@ case $scenario in
     running || fail "the show ended by itself without the music"
     # No stream, no spectrum, no brightness: every frame is black.
     [ "$(brightest "$(screenshot show)" 1280x1024+0+0)" = 0 ] || fail "pixels lit without the music"
-    press "$show" Escape
+    press_until "$show" Escape program_ended
     expect_status 0
     ;;
   *)
