@@ -16,6 +16,11 @@ constexpr uint32_t kMaxVolume = 100;
 // Set on the thread that is inside the virtual output's sink.
 thread_local bool in_sink = false;
 
+struct InSink {
+    InSink() { in_sink = true; }
+    ~InSink() { in_sink = false; }
+};
+
 }  // namespace
 
 Library& Library::instance() {
@@ -124,9 +129,8 @@ void Library::set_virtual_time_ms(double ms) {
     if (in_sink) return;
     Lock lock(mutex_);
     if (!virtual_output_) return;
-    in_sink = true;
+    const InSink inside;
     virtual_output_->advance_to_ms(ms, sink_, sink_user_);
-    in_sink = false;
 }
 
 void Library::set_virtual_sink(SampleSink sink, void* user) {
