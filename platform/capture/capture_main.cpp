@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
 
 void drop_sound(const int16_t*, size_t, void*)
 {
+}
+
+// Presents until the run ends, when that is known: the frames asked for, or
+// about one showing of the show without looping (its length, the two start-up
+// flips, the first pass and the one past the end).
+std::optional<int64_t> expected_presents(const capture::CaptureOptions& options)
+{
+    if (options.duration_frames) {
+        return options.from_frame + *options.duration_frames;
+    }
+    if (options.no_loop && !options.cancel) {
+        return int64_t{kShowLengthMs} * options.fps / 1000 + 4;
+    }
+    return std::nullopt;
 }
 
 int complain(const std::string& message, int status)
@@ -61,7 +76,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ombrix-capture: %s is not in this folder, so the show runs silent\n", kMusicFileName);
     }
 
-    capture::CaptureSession session(options);
+    capture::CaptureSession session(options, expected_presents(options));
     if (!session.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
         return complain(session.error(), session.error_status());
     }

@@ -36,10 +36,10 @@ PlatformSettings platform_settings(const CaptureOptions& options)
 
 }  // namespace
 
-CaptureSession::CaptureSession(const CaptureOptions& options)
+CaptureSession::CaptureSession(const CaptureOptions& options, std::optional<int64_t> expected_presents)
     : options_(options),
       clock_(options.clock_start, options.fps),
-      progress_(options.progress || isatty(STDERR_FILENO) != 0, last_frame_end(options))
+      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents)
 {
     for (const KeyPress& press : options.presses) {
         keys_.add(press);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/capture/capture_options.h"
@@ -21,7 +22,9 @@ extern volatile std::sig_atomic_t interrupt_requested;
 
 class CaptureSession {
 public:
-    explicit CaptureSession(const CaptureOptions& options);
+    // expected_presents: how many presents the run will take, when known
+    // beforehand (for the progress bar).
+    CaptureSession(const CaptureOptions& options, std::optional<int64_t> expected_presents);
     CaptureSession(const CaptureSession&) = delete;
     CaptureSession& operator=(const CaptureSession&) = delete;
     ~CaptureSession();
