@@ -112,14 +112,28 @@ void scaled_copy(SurfacePixels& destination, const RECT& destination_rect, const
     const int64_t destination_height = destination_rect.bottom - destination_rect.top;
     const int64_t source_width = source_rect.right - source_rect.left;
     const int64_t source_height = source_rect.bottom - source_rect.top;
-    const int bytes = destination.bytes_per_pixel();
+    const size_t bytes = static_cast<size_t>(destination.bytes_per_pixel());
+    if (clip.right <= clip.left) {
+        return;
+    }
+    // Byte offset in a source row of every destination column of the clip.
+    std::vector<size_t> column_offsets(static_cast<size_t>(clip.right - clip.left));
+    for (int x = clip.left; x < clip.right; ++x) {
+        const int64_t source_x = source_rect.left + (x - destination_rect.left) * source_width / destination_width;
+        column_offsets[x - clip.left] = static_cast<size_t>(source_x) * bytes;
+    }
+    const bool same_width = source_width == destination_width;
     for (int y = clip.top; y < clip.bottom; ++y) {
         const int64_t source_y = source_rect.top + (y - destination_rect.top) * source_height / destination_height;
         const uint8_t* from = source.row(static_cast<int>(source_y));
-        uint8_t* to = destination.row(y);
-        for (int x = clip.left; x < clip.right; ++x) {
-            const int64_t source_x = source_rect.left + (x - destination_rect.left) * source_width / destination_width;
-            std::memcpy(to + static_cast<size_t>(x) * bytes, from + source_x * bytes, bytes);
+        uint8_t* to = destination.row(y) + static_cast<size_t>(clip.left) * bytes;
+        if (same_width) {
+            std::memcpy(to, from + column_offsets.front(), column_offsets.size() * bytes);
+            continue;
+        }
+        for (const size_t offset : column_offsets) {
+            std::memcpy(to, from + offset, bytes);
+            to += bytes;
         }
     }
 }

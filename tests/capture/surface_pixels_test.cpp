@@ -114,6 +114,29 @@ TEST(SurfacePixels, ScaledCopyPicksNearestSourcePixelsAndKeepsToTheClip)
     }
 }
 
+TEST(SurfacePixels, UnscaledCopyLandsAtItsPlaceAndKeepsToTheClip)
+{
+    SurfacePixels source(3, 2, 32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            put_pixel(source, x, y, static_cast<uint32_t>(0x10 * (y + 1) + x));
+        }
+    }
+    SurfacePixels destination(6, 4, 32);
+    std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
+    scaled_copy(destination, RECT{2, 1, 5, 3}, RECT{3, 1, 5, 3}, source, RECT{0, 0, 3, 2});
+    RgbImage image;
+    surface_to_rgb(destination, RECT{0, 0, 6, 4}, image);
+    std::vector<uint8_t> blues;
+    for (size_t i = 2; i < image.rgb.size(); i += 3) {
+        blues.push_back(image.rgb[i]);
+    }
+    EXPECT_EQ(blues, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0,  //
+                                           0, 0, 0, 0x11, 0x12, 0,  //
+                                           0, 0, 0, 0x21, 0x22, 0,  //
+                                           0, 0, 0, 0, 0, 0}));
+}
+
 uint32_t big_endian(const uint8_t* p)
 {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
