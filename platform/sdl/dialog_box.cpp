@@ -197,8 +197,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND, DLGPROC di
     ModalDialog dialog(std::move(*model), dialog_proc, pixel_scale());
     dialog.window = create_platform_window("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                            dialog.canvas.width() * dialog.scale, dialog.canvas.height() * dialog.scale,
-                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN, dialog_template->style, nullptr,
-                                           kDialogClass);
+                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN, nullptr, kDialogClass);
     if (dialog.window == nullptr) {
         std::fprintf(stderr, "ombrix: the dialog window cannot be made: %s\n", SDL_GetError());
         return -1;

@@ -47,9 +47,9 @@ SDL_Texture* texture_for(HWND window, const SurfaceMemory& memory)
     return window->texture;
 }
 
-// Clears the window and copies the surface's source rectangle to the
-// destination given in window coordinates.
-void present(HWND window, const SurfaceMemory& memory, const SDL_Rect& source, const SDL_Rect& destination)
+}  // namespace
+
+void present_into(HWND window, const SurfaceMemory& memory, const SDL_Rect& source, const SDL_Rect& destination)
 {
     SDL_Renderer* renderer = renderer_for(window);
     if (renderer == nullptr) {
@@ -85,8 +85,6 @@ void present(HWND window, const SurfaceMemory& memory, const SDL_Rect& source, c
     }
 }
 
-}  // namespace
-
 void present_fitted(HWND window, const SurfaceMemory& memory)
 {
     int width = 0;
@@ -104,12 +102,7 @@ void present_fitted(HWND window, const SurfaceMemory& memory)
         destination.h = static_cast<int>(static_cast<int64_t>(width) * memory.height() / memory.width());
         destination.y = (height - destination.h) / 2;
     }
-    present(window, memory, {0, 0, memory.width(), memory.height()}, destination);
-}
-
-void present_into(HWND window, const SurfaceMemory& memory, const SDL_Rect& source, const SDL_Rect& destination)
-{
-    present(window, memory, source, destination);
+    present_into(window, memory, {0, 0, memory.width(), memory.height()}, destination);
 }
 
 void report_present_statistics()

@@ -115,7 +115,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD 
     }
     flags |= (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     HWND window = create_platform_window(window_name, x + insets.left, y + insets.top, client_width, client_height,
-                                         flags, style, found->second, class_name);
+                                         flags, found->second, class_name);
     if (window != nullptr && (style & WS_VISIBLE)) {
         activate_window(window);
     }

@@ -32,7 +32,7 @@ void set_application_active(HWND window, bool active)
 
 }  // namespace
 
-HWND create_platform_window(const char* title, int x, int y, int width, int height, Uint32 sdl_flags, DWORD style,
+HWND create_platform_window(const char* title, int x, int y, int width, int height, Uint32 sdl_flags,
                             WNDPROC procedure, const std::string& class_name)
 {
     SDL_Window* sdl_window = SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, sdl_flags);
@@ -42,7 +42,6 @@ HWND create_platform_window(const char* title, int x, int y, int width, int heig
     auto window = std::make_unique<HWND__>();
     window->sdl_window = sdl_window;
     window->procedure = procedure;
-    window->style = style;
     window->class_name = class_name;
     windows().push_back(std::move(window));
     return windows().back().get();

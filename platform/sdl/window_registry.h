@@ -13,7 +13,6 @@
 struct HWND__ {
     SDL_Window* sdl_window = nullptr;
     WNDPROC procedure = nullptr;  // null for dialogs, which route input themselves
-    DWORD style = 0;
     std::string class_name;
     // Dialogs: receives the key, mouse and close events of the window.
     std::function<void(const SDL_Event&)> input;
@@ -26,7 +25,7 @@ struct HWND__ {
 };
 
 // A new window registered with the platform; null when SDL cannot make it.
-HWND create_platform_window(const char* title, int x, int y, int width, int height, Uint32 sdl_flags, DWORD style,
+HWND create_platform_window(const char* title, int x, int y, int width, int height, Uint32 sdl_flags,
                             WNDPROC procedure, const std::string& class_name);
 // Sends WM_DESTROY to a window with a procedure, then closes it.
 void destroy_platform_window(HWND window);
