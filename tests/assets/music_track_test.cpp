@@ -1,0 +1,140 @@
+// The generated music track: its format and length, and that it drives the
+// show's loudness test and gains through their whole range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "music_analysis.h"
+
+namespace {
+
+constexpr double kFramesPerSecond = 60.0;
+
+class MusicTrack : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        track_ = new TrackInfo(read_track(OMBRIX_MUSIC_FILE));
+        if (track_->opened) {
+            readings_ = new std::vector<FrameReading>(follow_track(track_->mono, track_->rate, kFramesPerSecond));
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete track_;
+        delete readings_;
+        track_ = nullptr;
+        readings_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(track_->opened) << "cannot open " << OMBRIX_MUSIC_FILE;
+    }
+
+    static TrackInfo* track_;
+    static std::vector<FrameReading>* readings_;
+};
+
+TrackInfo* MusicTrack::track_ = nullptr;
+std::vector<FrameReading>* MusicTrack::readings_ = nullptr;
+
+// The longest stretch of consecutive readings for which `holds` is true, in seconds.
+template <typename Predicate>
+double longest_stretch(const std::vector<FrameReading>& readings, Predicate holds)
+{
+    size_t longest = 0, current = 0;
+    for (const FrameReading& r : readings) {
+        current = holds(r) ? current + 1 : 0;
+        longest = std::max(longest, current);
+    }
+    return double(longest) / kFramesPerSecond;
+}
+
+template <typename Predicate>
+double share(const std::vector<FrameReading>& readings, Predicate holds)
+{
+    return double(std::count_if(readings.begin(), readings.end(), holds)) / double(readings.size());
+}
+
+// Stretches of at least `seconds` in which `holds` is true throughout.
+template <typename Predicate>
+int stretches_of(const std::vector<FrameReading>& readings, double seconds, Predicate holds)
+{
+    const auto frames = static_cast<size_t>(seconds * kFramesPerSecond);
+    int count = 0;
+    size_t current = 0;
+    for (const FrameReading& r : readings) {
+        current = holds(r) ? current + 1 : 0;
+        count += current == frames ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(MusicTrack, IsStereoAt44100HzAndOutlastsTheShow)
+{
+    EXPECT_EQ(track_->rate, 44100);
+    EXPECT_EQ(track_->channels, 2);
+    EXPECT_GE(track_->seconds, 1100.0);
+    EXPECT_NEAR(double(track_->mono.size()) / 44100.0, track_->seconds, 0.01);
+}
+
+TEST_F(MusicTrack, SoundsFromTheStartAndStaysBelowFullScale)
+{
+    // The first frames of the show already see music, and the decoded sound
+    // never reaches full scale, where a player converting to 16 bits would
+    // clip it (the mix is limited with headroom for the codec's overshoot).
+    const std::vector<double> first_second = spectrum_at(track_->mono, 22050);
+    double energy = 0.0;
+    for (double m : first_second) {
+        energy += m;
+    }
+    EXPECT_GT(energy, 0.05);
+    const auto [low, high] = std::minmax_element(track_->mono.begin(), track_->mono.end());
+    EXPECT_GT(*low, -1.0f);
+    EXPECT_LT(*high, 1.0f);
+}
+
+TEST_F(MusicTrack, LoudAndQuietStretchesTakeTurns)
+{
+    const auto loud = [](const FrameReading& r) { return r.loud; };
+    const auto quiet = [](const FrameReading& r) { return !r.loud; };
+    const double loud_share = share(*readings_, loud);
+    std::printf("loud share %.3f, quiet share %.3f, quiet stretches of 5 s: %d, loud stretches of 5 s: %d\n",
+                loud_share, 1.0 - loud_share, stretches_of(*readings_, 5.0, quiet),
+                stretches_of(*readings_, 5.0, loud));
+    EXPECT_GT(loud_share, 0.4);
+    EXPECT_LT(loud_share, 0.9);
+    // Whole passages of each kind, spread over the track.
+    EXPECT_GE(stretches_of(*readings_, 5.0, quiet), 8);
+    EXPECT_GE(stretches_of(*readings_, 5.0, loud), 8);
+}
+
+struct GainCase {
+    const char* name;
+    unsigned FrameReading::*gain;
+};
+
+class MusicGains : public MusicTrack, public ::testing::WithParamInterface<GainCase> {};
+
+TEST_P(MusicGains, MoveThroughTheirRangeWithoutSticking)
+{
+    const unsigned FrameReading::*gain = GetParam().gain;
+    const auto dark = [gain](const FrameReading& r) { return r.*gain == 0; };
+    const auto saturated = [gain](const FrameReading& r) { return r.*gain == 65535; };
+    const auto middle = [gain](const FrameReading& r) { return r.*gain > 8192 && r.*gain < 57344; };
+    std::printf("%s gain: at 0 %.3f (longest %.1f s), at 65535 %.3f (longest %.1f s), in the middle %.3f\n",
+                GetParam().name, share(*readings_, dark), longest_stretch(*readings_, dark),
+                share(*readings_, saturated), longest_stretch(*readings_, saturated), share(*readings_, middle));
+    EXPECT_LT(share(*readings_, dark), 0.1);
+    EXPECT_LT(share(*readings_, saturated), 0.15);
+    EXPECT_LT(longest_stretch(*readings_, dark), 4.0);
+    EXPECT_LT(longest_stretch(*readings_, saturated), 4.0);
+    EXPECT_GT(share(*readings_, middle), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(GreyAndRed, MusicGains,
+                         ::testing::Values(GainCase{"grey", &FrameReading::grey}, GainCase{"red", &FrameReading::red}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
