@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ConverterCase{"copy32_one_block", convert_copy32, 32, 8, 32},
                       ConverterCase{"pack24_one_pixel", convert_pack24, 24, 1, 3},
                       ConverterCase{"pack24_worked_values", convert_pack24, 24, 8, 24},
+                      ConverterCase{"pack24_two_pixels", convert_pack24, 24, 2, 6},
+                      ConverterCase{"pack24_three_pixels", convert_pack24, 24, 3, 9},
+                      ConverterCase{"pack24_four_and_one", convert_pack24, 24, 5, 15},
+                      ConverterCase{"pack24_eight_and_three", convert_pack24, 24, 11, 33},
                       ConverterCase{"rgb565_one_pixel", convert_rgb565, 16, 1, 2},
                       ConverterCase{"rgb555_odd_count", convert_rgb555, 15, 13, 26}),
     [](const ::testing::TestParamInfo<ConverterCase>& info) { return std::string(info.param.name); });

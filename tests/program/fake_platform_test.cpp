@@ -1,0 +1,174 @@
+// The fake platform's own fault detection, which the presenter tests rely on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/fake/fake_platform.h"
+
+namespace {
+
+DDSURFACEDESC description()
+{
+    DDSURFACEDESC desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    return desc;
+}
+
+class FakePlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { fake::reset(); }
+    void TearDown() override { fake::reset(); }
+
+    // A full-screen flip chain made the way a program would.
+    void make_chain()
+    {
+        const auto create = reinterpret_cast<DirectDrawCreateFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(LoadLibraryA("ddraw.dll"), "DirectDrawCreate")));
+        ASSERT_NE(create, nullptr);
+        ASSERT_EQ(create(nullptr, &direct_draw, nullptr), DD_OK);
+        ASSERT_EQ(RegisterClassA(&window_class) != 0, true);
+        window = CreateWindowExA(0, "c", "", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(direct_draw->SetDisplayMode(64, 32, 32), DD_OK);
+        ASSERT_EQ(direct_draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+        DDSURFACEDESC desc = description();
+        desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+        desc.dwBackBufferCount = 1;
+        ASSERT_EQ(direct_draw->CreateSurface(&desc, &primary, nullptr), DD_OK);
+        DDSCAPS caps = {DDSCAPS_BACKBUFFER};
+        ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+    {
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+
+    WNDCLASSA window_class{0, procedure, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "c"};
+    HWND window = nullptr;
+    LPDIRECTDRAW direct_draw = nullptr;
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+};
+
+struct FaultCase {
+    const char* name;
+    std::function<void(LPDIRECTDRAW, LPDIRECTDRAWSURFACE, LPDIRECTDRAWSURFACE)> fault;
+    const char* reported;
+};
+
+class FakeFaultTest : public FakePlatformTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FakeFaultTest, IsReported)
+{
+    make_chain();
+    GetParam().fault(direct_draw, primary, back);
+    ASSERT_EQ(fake::misuses().size(), 1u) << "nothing or too much reported";
+    EXPECT_NE(fake::misuses()[0].find(GetParam().reported), std::string::npos) << fake::misuses()[0];
+}
+
+void write_and_unlock(LPDIRECTDRAWSURFACE surface, ptrdiff_t offset_past_row_start, int row)
+{
+    DDSURFACEDESC desc = description();
+    ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    static_cast<uint8_t*>(desc.lpSurface)[row * desc.lPitch + offset_past_row_start] = 1;
+    surface->Unlock(desc.lpSurface);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fake, FakeFaultTest,
+    ::testing::Values(
+        FaultCase{"byte_after_a_row", [](auto, auto, auto b) { write_and_unlock(b, 64 * 4, 5); }, "outside the rows"},
+        FaultCase{"byte_before_the_first_row", [](auto, auto, auto b) { write_and_unlock(b, -1, 0); },
+                  "outside the rows"},
+        FaultCase{"byte_after_the_last_row", [](auto, auto, auto b) { write_and_unlock(b, 64 * 4 + 200, 31); },
+                  "outside the rows"},
+        FaultCase{"write_through_a_failed_lock",
+                  [](auto, auto, auto b) {
+                      fake::fail_locks("backbuffer", {0}, true);
+                      DDSURFACEDESC desc = description();
+                      ASSERT_NE(b->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+                      static_cast<uint8_t*>(desc.lpSurface)[3] = 0;
+                  },
+                  "failed lock"},
+        FaultCase{"lock_after_release",
+                  [](auto d, auto, auto b) {
+                      d->Release();
+                      DDSURFACEDESC desc = description();
+                      b->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+                  },
+                  "released surface"},
+        FaultCase{"unlock_without_lock", [](auto, auto, auto b) { b->Unlock(nullptr); }, "without a lock"},
+        FaultCase{"second_release", [](auto, auto p, auto) {
+                      p->Release();
+                      p->Release();
+                  }, "released surface"},
+        FaultCase{"library_call_after_free", [](auto, auto, auto) {
+                      BASS_Free();
+                      BASS_Stop();
+                  }, "after BASS_Free"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FakePlatformTest, RowWritesInsideThePitchAreNoFault)
+{
+    make_chain();
+    DDSURFACEDESC desc = description();
+    ASSERT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_GT(desc.lPitch, 64 * 4) << "rows are padded";
+    for (int r = 0; r < 32; ++r) {
+        std::memset(static_cast<uint8_t*>(desc.lpSurface) + r * desc.lPitch, 0x11, 64 * 4);
+    }
+    back->Unlock(desc.lpSurface);
+    EXPECT_TRUE(fake::misuses().empty());
+}
+
+TEST_F(FakePlatformTest, FlipSwapsTheChainAndLostSurfacesComeBackStale)
+{
+    make_chain();
+    write_and_unlock(back, 0, 0);
+    EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(fake::chain_front(), 1);
+    EXPECT_EQ(fake::surface_memory("primary").row(0)[0], 1);
+    fake::lose_surfaces();
+    EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+    EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+    EXPECT_EQ(primary->Restore(), DD_OK);
+    EXPECT_EQ(back->IsLost(), DD_OK) << "restoring the primary restores the chain";
+    EXPECT_EQ(fake::surface_memory("primary").row(0)[0], 0x5A);
+}
+
+TEST_F(FakePlatformTest, ClockReadingsThenStepsAcrossTheWrap)
+{
+    fake::set_clock_readings({5, 0xFFFFFFF0u}, 0x10);
+    EXPECT_EQ(timeGetTime(), 5u);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
+    EXPECT_EQ(timeGetTime(), 0u);
+    EXPECT_EQ(timeGetTime(), 0x10u);
+    EXPECT_EQ(fake::clock_readings(), (std::vector<uint32_t>{5, 0xFFFFFFF0u, 0, 0x10}));
+}
+
+TEST_F(FakePlatformTest, HooksRunAtTheirCallAndSpectraComeInQueueOrder)
+{
+    int runs = 0;
+    fake::when_called("GetAsyncKeyState(VK_PAUSE)", 2, [&] { ++runs; });
+    for (int i = 0; i < 4; ++i) {
+        GetAsyncKeyState(VK_PAUSE);
+    }
+    EXPECT_EQ(runs, 1);
+
+    BASS_Init(1, 44100, 0, nullptr, nullptr);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, "m.ogg", 0, 0, 0);
+    fake::queue_spectra({{1.0f}, {2.0f, 3.0f}});
+    float bins[1024];
+    BASS_ChannelGetData(stream, bins, BASS_DATA_FFT2048);
+    EXPECT_EQ(bins[0], 1.0f);
+    BASS_ChannelGetData(stream, bins, BASS_DATA_FFT2048);
+    EXPECT_EQ(bins[1], 3.0f);
+    BASS_ChannelGetData(stream, bins, BASS_DATA_FFT2048);
+    EXPECT_EQ(bins[0], 0.0f);
+}
+
+}  // namespace
