@@ -15,5 +15,5 @@ ctest --preset release --timeout 1800
 
 echo "== sanitizer build and program tests"
 cmake --preset asan
-cmake --build --preset asan -j"$jobs" --target program_tests
-ctest --preset asan -L program --timeout 900
+cmake --build --preset asan -j"$jobs" --target ombrix_program_tests ombrix_frame_loop_allocation_test
+ctest --preset asan -L program -j"$jobs" --timeout 900
