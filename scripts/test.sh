@@ -11,7 +11,7 @@ scripts/install-deps.sh --all
 echo "== release build and tests"
 cmake --preset release
 cmake --build --preset release -j"$jobs"
-ctest --preset release --timeout 1800
+ctest --preset release -j"$jobs" --timeout 1800
 
 echo "== sanitizer build and program tests"
 cmake --preset asan
