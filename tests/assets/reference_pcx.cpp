@@ -34,8 +34,6 @@ DecodedPcx decode_reference_pcx(std::span<const uint8_t> file)
             value = file[at++];
             if (count == 0) {
                 out.faults.push_back("run of count 0 at byte " + std::to_string(at - 2));
-            } else if (value < 0xC0 && count == 1) {
-                // Allowed by the format, though our writer never needs it.
             }
         }
         if (column + count > out.bytes_per_line) {

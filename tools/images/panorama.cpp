@@ -40,7 +40,7 @@ struct Palette {
     double mist, snow, wall, window_dark, window_lit, lit_share, star, sun;
 };
 
-constexpr Palette kDay = {0.50, 0.90, 0.97, 0.62, {0.76, 0.66, 0.54, 0.42, 0.28, 0.15}, 0.88, 0.97,
+constexpr Palette kDay = {0.50, 0.90, 0.97, 0.62, {0.76, 0.66, 0.54, 0.42, 0.25, 0.07}, 0.88, 0.97,
                           0.47, 0.30, 0.62, 0.15, 0.0, 1.0};
 constexpr Palette kNight = {0.12, 0.52, 0.78, 0.30, {0.46, 0.37, 0.29, 0.21, 0.13, 0.06}, 0.62, 0.80,
                             0.10, 0.07, 1.0, 0.45, 0.95, 1.0};
