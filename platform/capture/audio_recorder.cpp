@@ -31,7 +31,8 @@ void AudioRecorder::receive(const int16_t* stereo_samples, size_t frames)
     received_ += static_cast<int64_t>(frames);
     if (!recording_) {
         recent_.insert(recent_.end(), stereo_samples, stereo_samples + frames * 2);
-        if (recent_.size() > kRecentFrames * 2) {
+        // Trimmed now and then rather than at every hand-over.
+        if (recent_.size() > kRecentFrames * 4) {
             recent_.erase(recent_.begin(), recent_.end() - kRecentFrames * 2);
         }
         return;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace capture_test {
 
@@ -62,8 +63,10 @@ RunResult run_capture(const std::vector<std::string>& arguments, const std::vect
     static int run_number = 0;
     const std::string folder = std::string(CAPTURE_WORK_FOLDER) + "/streams";
     std::filesystem::create_directories(folder);
-    const std::string out_path = folder + "/" + std::to_string(++run_number) + ".out";
-    const std::string error_path = folder + "/" + std::to_string(run_number) + ".err";
+    // Tests may run side by side, each in a process of its own.
+    const std::string stem = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(++run_number);
+    const std::string out_path = stem + ".out";
+    const std::string error_path = stem + ".err";
 
     std::string command;
     if (!environment.empty()) {
