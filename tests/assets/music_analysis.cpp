@@ -1,5 +1,6 @@
 #include "music_analysis.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -108,24 +109,50 @@ std::vector<double> spectrum_at(const std::vector<float>& mono, size_t first)
 
 std::vector<FrameReading> follow_track(const std::vector<float>& mono, long rate, double fps)
 {
+    // Only eight bins enter the show's formulas; projecting each frame onto
+    // them directly is much faster than a whole transform per frame.
+    static constexpr std::array<int, 8> kBins = {5, 10, 16, 20, 55, 123, 141, 161};
+    std::vector<std::array<float, kPoints>> cosines(kBins.size()), sines(kBins.size());
+    for (size_t b = 0; b < kBins.size(); ++b) {
+        for (size_t n = 0; n < kPoints; ++n) {
+            const double window = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * double(n) / double(kPoints)));
+            const double angle = 2.0 * std::numbers::pi * double(kBins[b]) * double(n) / double(kPoints);
+            cosines[b][n] = static_cast<float>(window * std::cos(angle));
+            sines[b][n] = static_cast<float>(window * std::sin(angle));
+        }
+    }
     std::vector<FrameReading> readings;
+    std::array<float, kPoints> samples{};
     float s5 = 0, s10 = 0, s16 = 0, s20 = 0;
     const auto frames = static_cast<size_t>(double(mono.size()) / double(rate) * fps);
     for (size_t frame = 0; frame < frames; ++frame) {
         const auto first = static_cast<size_t>(double(frame) / fps * double(rate));
-        const std::vector<double> f = spectrum_at(mono, first);
-        s5 = static_cast<float>((s5 + static_cast<float>(f[5])) * 0.5);
-        s10 = static_cast<float>((s10 + static_cast<float>(f[10])) * 0.5);
-        s16 = static_cast<float>((s16 + static_cast<float>(f[16])) * 0.5);
-        s20 = static_cast<float>((s20 + static_cast<float>(f[20])) * 0.5);
+        for (size_t n = 0; n < kPoints; ++n) {
+            samples[n] = first + n < mono.size() ? mono[first + n] : 0.0f;
+        }
+        std::array<double, kBins.size()> m{};
+        for (size_t b = 0; b < kBins.size(); ++b) {
+            float re = 0.0f, im = 0.0f;
+            for (size_t n = 0; n < kPoints; ++n) {
+                re += samples[n] * cosines[b][n];
+                im += samples[n] * sines[b][n];
+            }
+            m[b] = std::sqrt(double(re) * re + double(im) * im) * 2.0 / double(kPoints);
+        }
+        const double f5 = m[0], f10 = m[1], f16 = m[2], f20 = m[3], f55 = m[4], f123 = m[5], f141 = m[6],
+                     f161 = m[7];
+        s5 = static_cast<float>((s5 + static_cast<float>(f5)) * 0.5);
+        s10 = static_cast<float>((s10 + static_cast<float>(f10)) * 0.5);
+        s16 = static_cast<float>((s16 + static_cast<float>(f16)) * 0.5);
+        s20 = static_cast<float>((s20 + static_cast<float>(f20)) * 0.5);
         FrameReading reading;
         reading.loud = s5 > 0.01;
         if (reading.loud) {
-            reading.grey = gain_of((f[161] + f[141]) * 10 + 2 * f[55] + 4.0 * s20 + 4.0 * s16 + 2.0 * s5);
-            reading.red = gain_of(4 * f[123] + 2 * f[55] + 5.0 * s16 + 10.0 * s10 + 3.0 * s5);
+            reading.grey = gain_of((f161 + f141) * 10 + 2 * f55 + 4.0 * s20 + 4.0 * s16 + 2.0 * s5);
+            reading.red = gain_of(4 * f123 + 2 * f55 + 5.0 * s16 + 10.0 * s10 + 3.0 * s5);
         } else {
-            reading.grey = gain_of(25 * f[16] + 15 * f[5]);
-            reading.red = gain_of(15 * f[16] + 9 * f[5]);
+            reading.grey = gain_of(25 * f16 + 15 * f5);
+            reading.red = gain_of(15 * f16 + 9 * f5);
         }
         readings.push_back(reading);
     }

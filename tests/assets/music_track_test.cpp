@@ -3,13 +3,55 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 
 #include "music_analysis.h"
 
 namespace {
 
 constexpr double kFramesPerSecond = 60.0;
+
+// The analysis itself, on steady tones at bin centres, where the show's
+// formulas can be worked out by hand.
+struct ToneCase {
+    const char* name;
+    double amplitude_bin5, amplitude_bin16;
+    bool loud;
+    unsigned grey, red;
+};
+
+class AnalysisOfTones : public ::testing::TestWithParam<ToneCase> {};
+
+TEST_P(AnalysisOfTones, GivesTheShowsReadings)
+{
+    const ToneCase& c = GetParam();
+    std::vector<float> mono(44100);
+    for (size_t n = 0; n < mono.size(); ++n) {
+        const double t = 2.0 * std::numbers::pi * double(n) / 2048.0;
+        mono[n] = static_cast<float>(c.amplitude_bin5 * std::sin(5 * t) + c.amplitude_bin16 * std::sin(16 * t));
+    }
+    EXPECT_NEAR(spectrum_at(mono, 1000)[5], c.amplitude_bin5 / 2, 1e-4);
+    EXPECT_NEAR(spectrum_at(mono, 1000)[16], c.amplitude_bin16 / 2, 1e-4);
+    // Half a second in, the smoothed bins have long settled.
+    const FrameReading r = follow_track(mono, 44100, kFramesPerSecond).at(30);
+    EXPECT_EQ(r.loud, c.loud);
+    EXPECT_NEAR(double(r.grey), double(c.grey), 30.0);
+    EXPECT_NEAR(double(r.red), double(c.red), 30.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tones, AnalysisOfTones,
+    ::testing::Values(
+        // quiet: grey 15 f5 + 25 f16, red 9 f5 + 15 f16
+        ToneCase{"soft_low_tone", 0.01, 0.0, false, 4915, 2949},
+        ToneCase{"middle_tone_alone", 0.0, 0.04, false, 32767, 19660},
+        // loud: grey 2 s5 + 4 s16, red 3 s5 + 5 s16
+        ToneCase{"low_and_middle_tones", 0.04, 0.04, true, 7864, 10485},
+        ToneCase{"silence", 0.0, 0.0, false, 0, 0},
+        ToneCase{"half_scale_low_tone", 0.5, 0.0, true, 32767, 49151}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class MusicTrack : public ::testing::Test {
 protected:

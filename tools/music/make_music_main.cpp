@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "music/arrangement.h"
 #include "music/mixer.h"
 #include "music/voices.h"
@@ -81,19 +83,25 @@ int main(int argc, char** argv)
         const Score score = compose(plan_sections(seconds, kPieceSeed));
         VorbisWriter writer(output, kSampleRate, static_cast<float>(quality), "brumlin121004 (ska remix)");
         int shown = -1;
+        const bool terminal = isatty(fileno(stderr)) != 0;
         mix_score(score, static_cast<int>(threads),
                   [&](const std::vector<float>& left, const std::vector<float>& right, double done) {
                       writer.write(left, right);
+                      // A line that updates in place on a terminal; a few
+                      // plain lines in a build log.
                       const int percent = static_cast<int>(done * 100.0);
-                      if (!quiet && percent / 5 != shown) {
-                          shown = percent / 5;
-                          std::fprintf(stderr, "\rombrix-make-music: %3d%%", percent);
+                      const int step = terminal ? 1 : 25;
+                      if (!quiet && percent / step != shown) {
+                          shown = percent / step;
+                          std::fprintf(stderr, terminal ? "\rombrix-make-music: %3d%%" : "ombrix-make-music: %3d%%\n",
+                                       percent);
                       }
                   });
         writer.finish();
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!quiet) {
-            std::fprintf(stderr, "\rombrix-make-music: wrote %s, %.1f s of music in %.1f s\n", output.c_str(),
+            std::fprintf(stderr, "%sombrix-make-music: wrote %s, %.1f s of music in %.1f s\n", terminal ? "\r" : "",
+                         output.c_str(),
                          score.seconds, took);
         }
     } catch (const std::exception& e) {
