@@ -72,3 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+std::string contents(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::string data;
+    if (file != nullptr) {
+        std::array<char, 65536> buffer{};
+        size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+            data.append(buffer.data(), got);
+        }
+        std::fclose(file);
+    }
+    return data;
+}
+
+TEST(MusicGenerator, WritesTheSameFileWhateverTheNumberOfThreads)
+{
+    // Blocks are rendered in parallel; the result must not depend on which
+    // worker finished first.
+    const ToolRun one = run_tool(std::string(MAKE_MUSIC) + " --quiet --seconds 20 --threads 1 one-thread.ogg");
+    const ToolRun three = run_tool(std::string(MAKE_MUSIC) + " --quiet --seconds 20 --threads 3 three-threads.ogg");
+    ASSERT_EQ(one.status, 0) << one.output;
+    ASSERT_EQ(three.status, 0) << three.output;
+    const std::string a = contents("one-thread.ogg"), b = contents("three-threads.ogg");
+    EXPECT_GT(a.size(), 100000u);
+    EXPECT_TRUE(a == b) << "the two files differ";
+    std::remove("one-thread.ogg");
+    std::remove("three-threads.ogg");
+}
+
+}  // namespace

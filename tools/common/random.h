@@ -28,10 +28,3 @@ public:
 private:
     uint64_t state_;
 };
-
-// A stateless hash of a 64-bit key to [0, 1), for lattice noise.
-inline double hash_unit(uint64_t key)
-{
-    Random r(key);
-    return r.uniform();
-}

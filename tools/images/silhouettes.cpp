@@ -11,7 +11,10 @@ namespace {
 constexpr int kWindowPitchX = 5;
 constexpr int kWindowPitchY = 7;
 
-double smoothstep01_between(double a, double b, double v);
+double smoothstep01_between(double a, double b, double v)
+{
+    return smooth_step01(std::clamp((v - a) / (b - a), 0.0, 1.0));
+}
 
 // Tree shapes: the height a tree adds over the canopy at distance d from
 // its centre, 0 at its edge.
@@ -35,11 +38,6 @@ double broadleaf(double d, double half_width, double height)
         return 0.0;
     }
     return height * std::sqrt(1.0 - across * across);
-}
-
-double smoothstep01_between(double a, double b, double v)
-{
-    return smooth_step01(std::clamp((v - a) / (b - a), 0.0, 1.0));
 }
 
 }  // namespace
