@@ -1,17 +1,3 @@
-# Cross-compiles for Windows with Debian's mingw-w64 (x86_64). The posix
-# thread variant is used and linked statically, so neither libstdc++,
-# libgcc nor winpthread is needed as a DLL beside the program.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(OMBRIX_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${OMBRIX_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${OMBRIX_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${OMBRIX_MINGW_PREFIX}-windres)
-set(CMAKE_DLLTOOL ${OMBRIX_MINGW_PREFIX}-dlltool)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${OMBRIX_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Windows on x86_64, with Debian's mingw-w64.
+set(OMBRIX_MINGW_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/common/rgb_pixel_format.h"
+
 namespace capture {
 
 namespace {
@@ -71,25 +73,7 @@ DDPIXELFORMAT pixel_format_for_depth(int bits_per_pixel)
     DDPIXELFORMAT format;
     std::memset(&format, 0, sizeof format);
     format.dwSize = sizeof format;
-    format.dwFlags = DDPF_RGB;
-    format.dwRGBBitCount = static_cast<DWORD>(bits_per_pixel);
-    switch (bits_per_pixel) {
-    case 16:
-        format.dwRBitMask = 0xF800;
-        format.dwGBitMask = 0x07E0;
-        format.dwBBitMask = 0x001F;
-        break;
-    case 15:
-        format.dwRBitMask = 0x7C00;
-        format.dwGBitMask = 0x03E0;
-        format.dwBBitMask = 0x001F;
-        break;
-    default:
-        format.dwRBitMask = 0xFF0000;
-        format.dwGBitMask = 0x00FF00;
-        format.dwBBitMask = 0x0000FF;
-        break;
-    }
+    fill_rgb_pixel_format(format, static_cast<DWORD>(bits_per_pixel));
     return format;
 }
 

@@ -334,27 +334,6 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
     return TRUE;
 }
 
-BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy)
-{
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    rect->left += dx;
-    rect->right += dx;
-    rect->top += dy;
-    rect->bottom += dy;
-    return TRUE;
-}
-
-BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom)
-{
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    *rect = {left, top, right, bottom};
-    return TRUE;
-}
-
 LRESULT WINAPI DefWindowProcA(HWND, UINT, WPARAM, LPARAM)
 {
     return 0;

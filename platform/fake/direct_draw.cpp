@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/rgb_pixel_format.h"
 #include "platform/fake/fake_state.h"
 
 using fake::detail::format;
@@ -22,31 +23,6 @@ constexpr DWORD kPaletteIndexed8 = 0x00000020;
 int bytes_for_bits(DWORD bits)
 {
     return bits <= 8 ? 1 : static_cast<int>((bits + 7) / 8);
-}
-
-void fill_pixel_format(DDPIXELFORMAT& format, DWORD bits)
-{
-    format.dwFlags = DDPF_RGB;
-    format.dwFourCC = 0;
-    format.dwRGBBitCount = bits;
-    format.dwRGBAlphaBitMask = 0;
-    switch (bits) {
-    case 15:
-        format.dwRBitMask = 0x7C00;
-        format.dwGBitMask = 0x03E0;
-        format.dwBBitMask = 0x001F;
-        break;
-    case 16:
-        format.dwRBitMask = 0xF800;
-        format.dwGBitMask = 0x07E0;
-        format.dwBBitMask = 0x001F;
-        break;
-    default:
-        format.dwRBitMask = 0xFF0000;
-        format.dwGBitMask = 0x00FF00;
-        format.dwBBitMask = 0x0000FF;
-        break;
-    }
 }
 
 std::string rect_text(const RECT* rect)
@@ -233,10 +209,10 @@ public:
             pixel_format->dwRGBBitCount = 8;
             break;
         case PixelFormatReply::display_depth:
-            fill_pixel_format(*pixel_format, bits);
+            fill_rgb_pixel_format(*pixel_format, bits);
             break;
         case PixelFormatReply::bit_count:
-            fill_pixel_format(*pixel_format, s.pixel_format_bits);
+            fill_rgb_pixel_format(*pixel_format, s.pixel_format_bits);
             break;
         }
         return DD_OK;
@@ -297,7 +273,7 @@ public:
         desc->lPitch = buffer->pitch;
         desc->lpSurface = buffer->first_row();
         desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-        fill_pixel_format(desc->ddpfPixelFormat, bits);
+        fill_rgb_pixel_format(desc->ddpfPixelFormat, bits);
         locked = true;
         handed_out = buffer->first_row();
         ++counters.locks;
