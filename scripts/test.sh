@@ -9,7 +9,7 @@ jobs=$(nproc)
 scripts/install-deps.sh --all
 
 echo "== release build and tests"
-cmake --preset release
+cmake --preset release -DOMBRIX_TESTS=ON
 cmake --build --preset release -j"$jobs"
 ctest --preset release -j"$jobs" --timeout 1800
 
