@@ -11,7 +11,12 @@ toolchain=$3
 host_build_dir=$4
 shift 4
 
-prefix=$(sed -n 's/^set(OMBRIX_MINGW_PREFIX \(.*\))$/\1/p' "$toolchain")
+# The toolchain files are named after the compilers' prefix.
+prefix=$(basename "$toolchain" .cmake)
+case "$prefix" in
+  *-w64-mingw32) ;;
+  *) echo "cross_build.sh: $toolchain is not a mingw-w64 toolchain file" >&2; exit 1 ;;
+esac
 for tool in "$prefix-g++-posix" "$prefix-windres" "$prefix-dlltool"; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (Debian: g++-mingw-w64-${prefix%%-*} / binutils-mingw-w64)"
