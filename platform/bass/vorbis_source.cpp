@@ -80,7 +80,7 @@ OpenedSource VorbisSource::open(const char* path, uint32_t offset, uint32_t leng
     const VorbisHeaders headers = check_vorbis_headers(pages.header_packets);
     if (pages.fault != OggFault::none) return give_up(ogg_failure(pages.fault));
     if (!headers.vorbis) return give_up("Ogg, but not Ogg Vorbis");
-    if (headers.fault) return give_up(std::string("damaged (") + headers.fault + ")");
+    if (headers.fault) return give_up(headers.fault);
     if (headers.channels == kUndecodableChannels) return give_up("5.1 (6 channels) is not supported");
     if (headers.channels > kMaxChannels) {
         return give_up(std::to_string(headers.channels) + " channels are not supported (at most " +
