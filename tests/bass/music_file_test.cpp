@@ -131,12 +131,13 @@ const std::vector<FailureCase>& failure_cases() {
          "incomplete"},
         {"setup header cut inside the first codebook",
          [] { return with_headers([](std::vector<Bytes>& p) { p[2].resize(20); }); }, "damaged setup header"},
-        // 2^20 entries of 4096 dimensions: 16 GiB of tables, which the
-        // decoder's int sizes would wrap to nothing.
+        // 2^20 entries of 4096 dimensions: 16 GiB of tables, refused before
+        // the decoder computes their size in an int.
         {"codebook too large for the decoder's memory",
          [] { return with_headers([](std::vector<Bytes>& p) { p[2] = setup_with_codebook(4096, 1u << 20, 1); }); },
          "damaged setup header"},
-        // The decoder would raise 2 to the 1024th power and make an int of it.
+        // The decoder would raise 2 to the 1024th power and make an int of
+        // the infinity (undefined behaviour).
         {"lookup table of 1024 dimensions",
          [] { return with_headers([](std::vector<Bytes>& p) { p[2] = setup_with_codebook(1024, 1, 1); }); },
          "damaged setup header"},
