@@ -114,8 +114,10 @@ public:
     virtual void pump_input(InputSink& sink) = 0;
     // Like pump_input, but wait up to timeout_ms for the first input when
     // there is none. Called in the loop of a modal dialog, between draws. A
-    // browser backend yields to the page here (Asyncify's sleep).
-    virtual void wait_for_input(InputSink& sink, int timeout_ms) = 0;
+    // browser backend yields to the page here (Asyncify's sleep). Returns
+    // false when no input can ever come (a script that has run out): the
+    // dialog then fails instead of waiting forever.
+    virtual bool wait_for_input(InputSink& sink, int timeout_ms) = 0;
 
     // --- windows ----------------------------------------------------------
 
