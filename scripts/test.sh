@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the tests need, builds every target and runs every test:
-# the release build with all suites, then the program's suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# the release build with all suites, then the program's and the emulated
+# platform's suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,5 +15,5 @@ ctest --preset release -j"$jobs" --timeout 1800
 
 echo "== sanitizer build and program tests"
 cmake --preset asan
-cmake --build --preset asan -j"$jobs" --target ombrix_program_tests ombrix_frame_loop_allocation_test
-ctest --preset asan -L program -j"$jobs" --timeout 900
+cmake --build --preset asan -j"$jobs" --target ombrix_program_tests ombrix_frame_loop_allocation_test emulated_platform_tests
+ctest --preset asan -L "program|emulated" -j"$jobs" --timeout 900
