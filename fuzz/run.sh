@@ -28,7 +28,8 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=(music picture)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target ombrix_music_fuzzer ombrix_picture_fuzzer ombrix_fuzz_seeds
+cmake --build --preset fuzz -j"$(nproc)" --target ombrix_music_fuzzer ombrix_picture_fuzzer ombrix_fuzz_seeds \
+  ombrix_ogg_repair_checksums
 
 build=build/fuzz
 mkdir -p "$build/artifacts"
