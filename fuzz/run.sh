@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --check) check=1; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     music|picture) targets+=("$1"); shift ;;
     *) echo "fuzz/run.sh: unknown argument $1 (see --help)" >&2; exit 64 ;;
   esac
