@@ -21,14 +21,14 @@ AVX2 void grey_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row
 AVX2 void red_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
 #undef AVX2
 
-#define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,prefer-vector-width=512")))
+#define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
 AVX512 void rgb565_avx512(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb565(d, s, n); }
 AVX512 void rgb555_avx512(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb555(d, s, n); }
 AVX512 void grey_avx512(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::grey(d, s, n, g); }
 AVX512 void red_avx512(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
 #undef AVX512
 
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi,prefer-vector-width=512"))) void pack24_vbmi(
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) void pack24_vbmi(
     void* d, const uint32_t* s, uint32_t n)
 {
     row_loops::pack24_permuted(d, s, n);
