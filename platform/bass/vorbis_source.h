@@ -1,18 +1,14 @@
 // An Ogg Vorbis file read piece by piece and delivered as stereo float frames
-// at the output rate.
+// at its own sample rate.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/bass/linear_resampler.h"
-
 struct stb_vorbis;
 
 namespace bass {
-
-constexpr unsigned kOutputRate = 44100;
 
 class VorbisSource {
 public:
@@ -45,7 +41,6 @@ private:
     stb_vorbis* decoder_;
     unsigned source_rate_;
     int channels_;
-    LinearResampler resampler_;
     std::unique_ptr<float[]> packet_;  // the current packet as stereo at the source rate
     size_t packet_frames_ = 0;
     size_t packet_used_ = 0;
