@@ -18,3 +18,9 @@ add_library(ombrix_program STATIC
 )
 target_include_directories(ombrix_program PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ombrix_program PUBLIC ombrix_embedded_images)
+
+# Floating point as written: no multiply-adds fused by the compiler, so the
+# spectrum and the gains round the same with every compiler and target. The
+# audio library uses the same options.
+set(OMBRIX_FLOATING_POINT_OPTIONS -ffp-contract=off)
+target_compile_options(ombrix_program PUBLIC ${OMBRIX_FLOATING_POINT_OPTIONS})
