@@ -269,8 +269,12 @@ TEST_F(PlaybackTest, TheSameMusicAtAnotherRateGivesTheSameSpectrumAtItsOwnBins) 
         const HSTREAM stream = open_stream(write_vorbis("same.ogg", 2, rates[r], 3.0, music_at(rates[r])));
         ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
         for (int frame = 6; frame < 150; ++frame) {
-            if (frame == 70) ASSERT_TRUE(BASS_ChannelStop(stream));
-            if (frame == 90) ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+            if (frame == 70) {
+                ASSERT_TRUE(BASS_ChannelStop(stream));
+            }
+            if (frame == 90) {
+                ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+            }
             advance_to(frame * 1000.0 / 60.0);
             spectra[r].push_back(fetch(stream));
         }
