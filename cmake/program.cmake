@@ -16,6 +16,12 @@ add_library(ombrix_program STATIC
   display/show_window_proc.cpp
   display/pixel_converters.cpp
 )
+# The row loops, built for each instruction set worth choosing between.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+  target_sources(ombrix_program PRIVATE rows/row_kernels_x86.cpp)
+else()
+  target_sources(ombrix_program PRIVATE rows/row_kernels_portable.cpp)
+endif()
 target_include_directories(ombrix_program PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ombrix_program PUBLIC ombrix_embedded_images)
 

@@ -1,12 +1,12 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bass/bass_output.h"
+#include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_options.h"
 #include "platform/capture/capture_session.h"
@@ -33,15 +33,14 @@ void drop_sound(const int16_t*, size_t, void*)
 }
 
 // Presents until the run ends, when that is known: the frames asked for, or
-// about one showing of the show without looping (its length, the two start-up
-// flips, the first pass and the one past the end).
+// one showing of the show without looping.
 std::optional<int64_t> expected_presents(const capture::CaptureOptions& options)
 {
     if (options.duration_frames) {
         return options.from_frame + *options.duration_frames;
     }
     if (options.no_loop && !options.cancel) {
-        return int64_t{kShowLengthMs} * options.fps / 1000 + 4;
+        return capture::presents_without_loop(options.fps, options.windowed);
     }
     return std::nullopt;
 }
@@ -72,8 +71,13 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (!std::filesystem::exists(kMusicFileName)) {
-        std::fprintf(stderr, "ombrix-capture: %s is not in this folder, so the show runs silent\n", kMusicFileName);
+    bass::report_music_failures("ombrix-capture");
+    if (!options.music_path.empty()) {
+        bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
+    }
+
+    if (options.output == capture::OutputKind::none) {
+        std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
 
     capture::CaptureSession session(options, expected_presents(options));
@@ -95,9 +99,9 @@ int main(int argc, char** argv)
     if (!session.finish()) {
         return complain(session.error(), session.error_status());
     }
-    std::string summary = "ran " + std::to_string(session.presents()) + " presents";
+    std::string summary = "ran " + capture::count_of(session.presents(), "present");
     if (options.output != capture::OutputKind::none) {
-        summary += ", wrote " + std::to_string(session.frames_written()) + " frames to " + options.output_path;
+        summary += ", wrote " + capture::count_of(session.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
     return session.interrupted() ? kStatusInterrupted : status;
