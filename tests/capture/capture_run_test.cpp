@@ -11,6 +11,7 @@
 #include "capture_runner.h"
 #include "images/embedded_images.h"
 #include "png_reading.h"
+#include "tests/program/windows_rand_table.h"
 
 namespace capture_test {
 namespace {
@@ -219,6 +220,76 @@ TEST_F(CaptureRun, SameFlagsGiveTheSameFramesAndTraceAndOnlyTheFramesAsked)
     EXPECT_NE(last_poll.ret, 0);
     EXPECT_GT(polls.back(), presents.back());
     EXPECT_EQ(lines_of(lines, "present").back(), presents.back());
+}
+
+// The Windows C runtime's rand: the sequence the show's flicker follows on
+// every platform (checked against the runtime's own table below).
+class WindowsRuntimeRand {
+public:
+    explicit WindowsRuntimeRand(uint32_t seed) : state_(seed) {}
+    int next()
+    {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    }
+
+private:
+    uint32_t state_;
+};
+
+enum class Flicker { grey, red, dark };
+
+// A grey frame has green and blue in its window; a red one only red.
+Flicker flicker_of(const Picture& picture)
+{
+    bool lit = false;
+    for (int y = kWindowTop; y < kWindowTop + kWindowHeight; ++y) {
+        for (int x = kWindowLeft; x < kWindowLeft + kWindowWidth; ++x) {
+            const uint8_t* p = picture.pixel(x, y);
+            if (p[1] != 0 || p[2] != 0) {
+                return Flicker::grey;
+            }
+            lit = lit || p[0] != 0;
+        }
+    }
+    return lit ? Flicker::red : Flicker::dark;
+}
+
+TEST_F(CaptureRun, FlickerFollowsTheWindowsRuntimesRandSeededWithTheFirstClockReading)
+{
+    for (const WindowsRandRow& row : kWindowsRandTable) {
+        WindowsRuntimeRand rand(row.seed);
+        for (const int value : row.values) {
+            ASSERT_EQ(rand.next(), value) << "seed " << row.seed;
+        }
+    }
+    for (const uint32_t clock_start : {0u, 123456789u}) {
+        SCOPED_TRACE(testing::Message() << "clock start " << clock_start);
+        const std::string folder = fresh_folder("flicker-" + std::to_string(clock_start));
+        const int64_t from = 300, frames = 60;
+        run({"--brighter", "--clock-start", std::to_string(clock_start), "--from", std::to_string(from),
+             "--duration", std::to_string(frames), "--out", folder, "--trace", folder + "/trace.jsonl"});
+        const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
+        ASSERT_FALSE(trace.empty());
+        ASSERT_EQ(trace[0].call, "timeGetTime");  // the reading the show seeds with
+        ASSERT_EQ(trace[0].ret, clock_start);
+
+        // One coin per pass of the frame loop; full screen, pass n presents frame n + 2.
+        WindowsRuntimeRand rand(static_cast<uint32_t>(trace[0].ret));
+        for (int64_t pass = 0; pass < from - 2; ++pass) {
+            rand.next();
+        }
+        int decided = 0;
+        for (int64_t frame = from; frame < from + frames; ++frame) {
+            const Flicker expected = rand.next() % 2 != 0 ? Flicker::grey : Flicker::red;
+            const Flicker seen = flicker_of(capture_test::frame(folder, frame));
+            if (seen != Flicker::dark) {
+                ++decided;
+                EXPECT_EQ(seen, expected) << "frame " << frame;
+            }
+        }
+        EXPECT_GT(decided, frames * 3 / 4);
+    }
 }
 
 TEST_F(CaptureRun, SlotZeroHandsOverOnceItsScrollRunsOutRepeatingThePreviousPicture)
