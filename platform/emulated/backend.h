@@ -110,7 +110,8 @@ public:
 
     // Report to `sink` everything that happened since the last call, without
     // waiting. Called inside GetAsyncKeyState, Lock, Flip and Blt, as the
-    // program has no message loop: this is the only time input is taken.
+    // program has no message loop (and once as a dialog opens, see
+    // open_dialog): outside dialogs this is the only time input is taken.
     virtual void pump_input(InputSink& sink) = 0;
     // Like pump_input, but wait up to timeout_ms for the first input when
     // there is none. Called in the loop of a modal dialog, between draws. A

@@ -12,8 +12,6 @@ struct HWND__ {
     int backend_window = 0;       // 0 for a window the backend never made
     WNDPROC procedure = nullptr;  // null for dialogs
     std::string class_name;
-    DWORD style = 0;
-    RECT frame = {};              // what the style adds around the client area
 };
 
 namespace emulated {

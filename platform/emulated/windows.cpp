@@ -231,8 +231,6 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD 
     record->backend_window = id;
     record->procedure = window_class->procedure;
     record->class_name = window_class->name;
-    record->style = style;
-    record->frame = frame;
     const HWND window = record.get();
     state().windows.push_back(std::move(record));
     state().last_program_window = window;
