@@ -19,6 +19,8 @@ add_library(ombrix_program STATIC
 # The row loops, built for each instruction set worth choosing between.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
   target_sources(ombrix_program PRIVATE rows/row_kernels_x86.cpp)
+  # Only the AVX-512 builds of the loops can take 512-bit registers; let them.
+  set_source_files_properties(rows/row_kernels_x86.cpp PROPERTIES COMPILE_OPTIONS -mprefer-vector-width=512)
 else()
   target_sources(ombrix_program PRIVATE rows/row_kernels_portable.cpp)
 endif()

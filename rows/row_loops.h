@@ -89,6 +89,47 @@ inline void pack24_shuffled(void* destination, const uint32_t* source, uint32_t 
     pack24_from(out, source, 16 * groups, count);
 }
 
+// 24 bits, 64 pixels (256 bytes) into three whole 64-byte stores, each made
+// by one byte permutation of two neighbouring groups of sixteen pixels; the
+// tail as in pack24_shuffled. For instruction sets that permute bytes across
+// 64-byte registers.
+inline void pack24_permuted(void* destination, const uint32_t* source, uint32_t count)
+{
+    typedef uint8_t Bytes64 __attribute__((vector_size(64)));
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint32_t groups = count / 64;
+    for (uint32_t g = 0; g < groups; ++g) {
+        Bytes64 a, b, c, d;
+        std::memcpy(&a, source + 64 * g, 64);
+        std::memcpy(&b, source + 64 * g + 16, 64);
+        std::memcpy(&c, source + 64 * g + 32, 64);
+        std::memcpy(&d, source + 64 * g + 48, 64);
+        // Indexes 0-63 pick from the first group, 64-127 from the second.
+        const Bytes64 out0 = __builtin_shufflevector(
+            a, b,
+            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20,
+            21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84);
+        const Bytes64 out1 = __builtin_shufflevector(
+            b, c,
+            21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84,
+            85, 86, 88, 89, 90, 92, 93, 94, 96, 97, 98, 100, 101, 102, 104, 105);
+        const Bytes64 out2 = __builtin_shufflevector(
+            c, d,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84,
+            85, 86, 88, 89, 90, 92, 93, 94, 96, 97, 98, 100, 101, 102, 104, 105,
+            106, 108, 109, 110, 112, 113, 114, 116, 117, 118, 120, 121, 122, 124, 125, 126);
+        std::memcpy(out + 192 * g, &out0, 64);
+        std::memcpy(out + 192 * g + 64, &out1, 64);
+        std::memcpy(out + 192 * g + 128, &out2, 64);
+    }
+    pack24_shuffled(out + 192 * groups, source + 64 * groups, count - 64 * groups);
+}
+
 // The compositor's rows: a sample times a 15-bit gain, unclamped, as grey
 // (the same value in all three channels, overlapping when it passes 255) or
 // as red.

@@ -91,6 +91,7 @@ int main(int argc, char** argv)
         bass::virtual_set_sink(drop_sound, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a failed write
+    std::signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit
     std::signal(SIGINT, on_interrupt);
 
     const int status = run_show(GetModuleHandleA(nullptr));

@@ -97,6 +97,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || failed_; });
         if (failed_) {
+            lock.unlock();
             return fail_after_thread_error();
         }
         Job* job = free_.back();
@@ -176,6 +177,7 @@ private:
         }
     }
 
+    // Called without the lock held.
     bool fail_after_thread_error()
     {
         std::lock_guard<std::mutex> lock(mutex_);
