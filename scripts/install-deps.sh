@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what ombrix needs to build, run and test on Debian 12.
-# Usage: scripts/install-deps.sh [--show|--all]
-#   --show  what the native show needs (compiler, SDL2, Vorbis)
-#   --all   everything the tests use as well (default)
+# Usage: scripts/install-deps.sh [--show|--capture|--all]
+#   --show     what the native show needs (compiler, SDL2, Vorbis)
+#   --capture  the show's packages and ffmpeg, for ombrix-capture's videos
+#   --all      everything the tests use as well (default)
 set -euo pipefail
 want=${1:---all}
 show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev zlib1g-dev)
@@ -11,8 +12,9 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick f
            libyuv-dev libpixman-1-dev xauth clang libclang-rt-14-dev)
 case "$want" in
   --show) pkgs=("${show_pkgs[@]}") ;;
+  --capture) pkgs=("${show_pkgs[@]}" ffmpeg) ;;
   --all) pkgs=("${show_pkgs[@]}" "${test_pkgs[@]}") ;;
-  -h|--help) sed -n 2,5p "$0"; exit 0 ;;
+  -h|--help) sed -n 2,6p "$0"; exit 0 ;;
   *) echo "install-deps: unknown option $want" >&2; exit 2 ;;
 esac
 missing=()

@@ -39,7 +39,7 @@ PlatformSettings platform_settings(const CaptureOptions& options)
 CaptureSession::CaptureSession(const CaptureOptions& options, std::optional<int64_t> expected_presents)
     : options_(options),
       clock_(options.clock_start, options.fps),
-      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents)
+      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents, options.from_frame)
 {
     for (const KeyPress& press : options.presses) {
         keys_.add(press);
@@ -51,11 +51,7 @@ CaptureSession::CaptureSession(const CaptureOptions& options, std::optional<int6
 
 CaptureSession::~CaptureSession()
 {
-    CapturePlatform& platform = capture_platform();
-    platform.on_present = nullptr;
-    platform.trace = nullptr;
-    platform.clock = nullptr;
-    platform.keys = nullptr;
+    emulated::use_backend(nullptr);
 }
 
 bool CaptureSession::fail(const std::string& message, int status)
@@ -67,6 +63,11 @@ bool CaptureSession::fail(const std::string& message, int status)
     return false;
 }
 
+std::string CaptureSession::trace_error() const
+{
+    return "cannot write the trace " + options_.trace_path + ": " + std::strerror(trace_.error_number());
+}
+
 bool CaptureSession::open(std::function<void(int64_t)> audio_clock)
 {
     if (!options_.trace_path.empty() && !trace_.open(options_.trace_path)) {
@@ -75,20 +76,17 @@ bool CaptureSession::open(std::function<void(int64_t)> audio_clock)
     if (options_.output == OutputKind::png_directory) {
         output_ = make_png_directory_output(options_.output_path);
     } else if (options_.output == OutputKind::video_file) {
-        output_ = make_video_output(options_.output_path, options_.fps);
+        output_ = make_video_output(options_.output_path, options_.fps, options_.lossless);
     }
     if (output_ && !output_->open()) {
         return fail(output_->error(), output_->error_status());
     }
     clock_.on_change(std::move(audio_clock));
 
-    reset_capture_objects();
-    CapturePlatform& platform = capture_platform();
-    platform.settings = platform_settings(options_);
-    platform.clock = &clock_;
-    platform.keys = &keys_;
-    platform.trace = trace_.is_open() ? &trace_ : nullptr;
-    platform.on_present = [this](const PresentedPicture& picture) { presented(picture); };
+    backend_ = std::make_unique<CaptureBackend>(platform_settings(options_), clock_, keys_,
+                                                trace_.is_open() ? &trace_ : nullptr,
+                                                [this](const PresentedPicture& picture) { presented(picture); });
+    emulated::use_backend(backend_.get());
     return true;
 }
 
@@ -121,7 +119,7 @@ void CaptureSession::presented(const PresentedPicture& picture)
         }
         // Time that passed with nothing presented (a busy wait) is held on the timeline.
         const int64_t held = ((clock_.idle_ms() - idle_ms_at_first_) * options_.fps + 500) / 1000;
-        surface_to_rgb(picture.surface, picture.region, image_);
+        surface_to_rgb(picture.pixels, picture.region, image_);
         if (output_->write(image_, frame, written_ + held)) {
             ++written_;
             file = output_->file_name(frame);
@@ -133,6 +131,12 @@ void CaptureSession::presented(const PresentedPicture& picture)
     }
     if (trace_.is_open()) {
         trace_.present(frame, file);
+        if (trace_.failed() && !failed_) {
+            // The trace would be incomplete: the run ends here.
+            failed_ = true;
+            fail(trace_error(), kStatusCannotCreate);
+            stop_soon();
+        }
     }
     clock_.present();
     progress_.update(clock_.frames());
@@ -141,9 +145,9 @@ void CaptureSession::presented(const PresentedPicture& picture)
 bool CaptureSession::finish()
 {
     progress_.finish(clock_.frames());
-    capture_platform().on_present = nullptr;
+    emulated::use_backend(nullptr);
     if (trace_.is_open() && !trace_.close()) {
-        fail("cannot write the trace " + options_.trace_path, kStatusCannotCreate);
+        fail(trace_error(), kStatusCannotCreate);
     }
     if (output_ && !failed_ && !output_->finish()) {
         fail(output_->error(), output_->error_status());

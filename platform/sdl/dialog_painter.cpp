@@ -2,7 +2,16 @@
 
 #include "platform/sdl/bitmap_font.h"
 
+namespace sdl {
+
+using emulated::ControlKind;
+using emulated::DialogControl;
+using emulated::DialogModel;
+
 namespace {
+
+constexpr int kFrameWidth = DialogModel::kFrameWidth;
+constexpr int kCaptionHeight = DialogModel::kCaptionHeight;
 
 constexpr uint32_t kFace = 0xD4D0C8;
 constexpr uint32_t kHighlight = 0xFFFFFF;
@@ -15,6 +24,7 @@ constexpr uint32_t kCaptionRight = 0xA6CAF0;
 
 constexpr int kBoxSize = 9;
 constexpr int kBoxGap = 3;
+constexpr int kFocusGap = 1;  // space between a focus rectangle and its label
 constexpr DWORD kStaticAlignMask = 0x3;
 constexpr DWORD kStaticRight = 0x2;
 
@@ -47,7 +57,7 @@ void dotted_rect(Canvas& canvas, const PixelRect& r)
     }
 }
 
-void control_text(Canvas& canvas, int x, int y, const std::string& text, bool enabled)
+void control_text(Canvas& canvas, int x, int y, std::string_view text, bool enabled)
 {
     if (enabled) {
         bitmap_font::draw_text(canvas, x, y, text, kText);
@@ -73,9 +83,9 @@ void paint_frame(Canvas& canvas, int width, int height)
     canvas.fill({0, 0, width, height}, kFace);
     bevel(canvas, {0, 0, width, height}, kFace, kDarkShadow);
     bevel(canvas, {1, 1, width - 2, height - 2}, kHighlight, kShadow);
-    const int caption_width = width - 2 * kDialogFrameWidth;
+    const int caption_width = width - 2 * kFrameWidth;
     for (int x = 0; x < caption_width; ++x) {
-        canvas.fill({kDialogFrameWidth + x, kDialogFrameWidth, 1, kDialogCaptionHeight - 1},
+        canvas.fill({kFrameWidth + x, kFrameWidth, 1, kCaptionHeight - 1},
                     blend(kCaptionLeft, kCaptionRight, x, caption_width));
     }
 }
@@ -112,7 +122,7 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
     int text_x = rect.x + kBoxSize + kBoxGap;
     if (control.box_on_right()) {
         box.x = rect.x + rect.width - kBoxSize;
-        text_x = control.text_right_aligned() ? box.x - kBoxGap - text_width : rect.x;
+        text_x = control.text_right_aligned() ? box.x - kBoxGap - text_width : rect.x + kFocusGap + 1;
     }
     const bool enabled = control.enabled();
     bevel(canvas, box, kShadow, kHighlight);
@@ -127,9 +137,13 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
             }
         }
     }
-    control_text(canvas, text_x, rect.y, control.text, enabled);
+    // The label sits one row down, and the focus rectangle keeps a pixel of
+    // space all round it, reaching below a control too low for that.
+    control_text(canvas, text_x, rect.y + kFocusGap, control.text, enabled);
     if (focused) {
-        dotted_rect(canvas, {text_x - 1, rect.y, text_width + 2, bitmap_font::kLineHeight + 1});
+        const int around = kFocusGap + 1;
+        canvas.reset_clip();
+        dotted_rect(canvas, {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
     }
 }
 
@@ -147,26 +161,11 @@ void paint_static(Canvas& canvas, const DialogControl& control, const PixelRect&
 
 }  // namespace
 
-int dialog_window_width(const DialogModel& model)
-{
-    return model.width() + 2 * kDialogFrameWidth;
-}
-
-int dialog_window_height(const DialogModel& model)
-{
-    return model.height() + 2 * kDialogFrameWidth + kDialogCaptionHeight;
-}
-
-PixelRect dialog_client_area(const DialogModel& model)
-{
-    return {kDialogFrameWidth, kDialogFrameWidth + kDialogCaptionHeight, model.width(), model.height()};
-}
-
 void paint_dialog(Canvas& canvas, const DialogModel& model)
 {
     canvas.reset_clip();
     paint_frame(canvas, canvas.width(), canvas.height());
-    const PixelRect client = dialog_client_area(model);
+    const PixelRect client = {kFrameWidth, kFrameWidth + kCaptionHeight, model.width(), model.height()};
     const int pushed = model.pushed();
     for (size_t i = 0; i < model.controls().size(); ++i) {
         const DialogControl& control = model.controls()[i];
@@ -192,3 +191,5 @@ void paint_dialog(Canvas& canvas, const DialogModel& model)
     }
     canvas.reset_clip();
 }
+
+}  // namespace sdl

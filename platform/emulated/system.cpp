@@ -1,0 +1,50 @@
+// The backend in use, and the calls that go straight to it: the clock and
+// message boxes.
+#include "platform/emulated/emulator.h"
+
+namespace emulated {
+
+namespace {
+
+Backend* current_backend = nullptr;
+bool backend_chosen = false;
+
+}  // namespace
+
+Backend* backend()
+{
+    if (!backend_chosen) {
+        current_backend = default_backend();
+        backend_chosen = true;
+    }
+    return current_backend;
+}
+
+void use_backend(Backend* backend)
+{
+    reset_direct_draw();
+    reset_windows();
+    reset_input();
+    reset_modules();
+    current_backend = backend;
+    backend_chosen = true;
+}
+
+}  // namespace emulated
+
+extern "C" {
+
+DWORD WINAPI timeGetTime(void)
+{
+    return emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+}
+
+int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
+{
+    if (emulated::backend() != nullptr) {
+        emulated::backend()->show_message(caption != nullptr ? caption : "Error", text != nullptr ? text : "");
+    }
+    return IDOK;
+}
+
+}  // extern "C"
