@@ -18,7 +18,7 @@ repair=$root/build/fuzz/bin/ombrix_ogg_repair_checksums
 [ -x "$repair" ] || cmake --build "$root/build/fuzz" --target ombrix_ogg_repair_checksums >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=0 failed=0 most_kb=0 longest=0
+files=0 failed=0 most_kb=0 longest=0 slowest=
 for file in $(find "$@" -type f | sort); do
   files=$((files + 1))
   "$repair" "$file" "$work/music.ogg" || { failed=$((failed + 1)); continue; }
@@ -27,12 +27,15 @@ for file in $(find "$@" -type f | sort); do
   status=$?
   read -r seconds kb <"$work/time.txt" || { seconds=0; kb=0; }
   [ "$kb" -gt "$most_kb" ] && most_kb=$kb
-  longest=$(awk -v a="$longest" -v b="$seconds" 'BEGIN { print (b > a ? b : a) }')
+  if awk -v a="$longest" -v b="$seconds" 'BEGIN { exit !(b > a) }'; then
+    longest=$seconds
+    slowest=$file
+  fi
   if [ "$status" -ne 0 ]; then
     failed=$((failed + 1))
     echo "FAIL: $file: status $status"
     tail -n 3 "$work/stderr.txt"
   fi
 done
-echo "played $files files: $failed failed, largest memory $((most_kb / 1024)) MB, longest $longest s"
+echo "played $files files: $failed failed, largest memory $((most_kb / 1024)) MB, longest $longest s ($slowest)"
 [ "$failed" -eq 0 ]
