@@ -48,8 +48,8 @@ const RowKernels avx2_row_kernels = {"avx2", pack24_avx2, rgb565_avx2, rgb555_av
 const RowKernels avx512_row_kernels = {"avx512", pack24_avx2, rgb565_avx512, rgb555_avx512, grey_avx512, red_avx512};
 // With a byte permutation across whole registers the 24-bit rows go out in
 // whole 64-byte stores.
-const RowKernels avx512_vbmi_row_kernels = {"avx512vbmi", pack24_vbmi,  rgb565_avx512,
-                                            rgb555_avx512, grey_avx512, red_avx512};
+const RowKernels avx512_vbmi_row_kernels = {"avx512vbmi", pack24_vbmi, rgb565_avx512, rgb555_avx512, grey_avx512,
+                                            red_avx512};
 
 bool runs_avx2()
 {
