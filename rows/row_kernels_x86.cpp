@@ -28,18 +28,28 @@ AVX512 void grey_avx512(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) {
 AVX512 void red_avx512(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
 #undef AVX512
 
+// The row's tail, out of line so that the whole groups run without its
+// set-up on every row.
+[[gnu::noinline]] void pack24_tail(uint8_t* d, const uint32_t* s, uint32_t n)
+{
+    pack24_avx2(d, s, n);
+}
+
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) void pack24_vbmi(
     void* d, const uint32_t* s, uint32_t n)
 {
-    row_loops::pack24_permuted(d, s, n);
+    const uint32_t done = row_loops::pack24_permuted(d, s, n);
+    if (done < n) {
+        pack24_tail(static_cast<uint8_t*>(d) + 3 * done, s + done, n - done);
+    }
 }
 
 const RowKernels avx2_row_kernels = {"avx2", pack24_avx2, rgb565_avx2, rgb555_avx2, grey_avx2, red_avx2};
 const RowKernels avx512_row_kernels = {"avx512", pack24_avx2, rgb565_avx512, rgb555_avx512, grey_avx512, red_avx512};
 // With a byte permutation across whole registers the 24-bit rows go out in
 // whole 64-byte stores.
-const RowKernels avx512_vbmi_row_kernels = {"avx512vbmi", pack24_vbmi,  rgb565_avx512,
-                                            rgb555_avx512, grey_avx512, red_avx512};
+const RowKernels avx512_vbmi_row_kernels = {"avx512vbmi", pack24_vbmi, rgb565_avx512, rgb555_avx512, grey_avx512,
+                                            red_avx512};
 
 bool runs_avx2()
 {

@@ -90,10 +90,10 @@ inline void pack24_shuffled(void* destination, const uint32_t* source, uint32_t 
 }
 
 // 24 bits, 64 pixels (256 bytes) into three whole 64-byte stores, each made
-// by one byte permutation of two neighbouring groups of sixteen pixels; the
-// tail as in pack24_shuffled. For instruction sets that permute bytes across
-// 64-byte registers.
-inline void pack24_permuted(void* destination, const uint32_t* source, uint32_t count)
+// by one byte permutation of two neighbouring groups of sixteen pixels. Only
+// whole groups: returns the pixels done, the caller packs the rest. For
+// instruction sets that permute bytes across 64-byte registers.
+inline uint32_t pack24_permuted(void* destination, const uint32_t* source, uint32_t count)
 {
     typedef uint8_t Bytes64 __attribute__((vector_size(64)));
     uint8_t* out = static_cast<uint8_t*>(destination);
@@ -127,7 +127,7 @@ inline void pack24_permuted(void* destination, const uint32_t* source, uint32_t 
         std::memcpy(out + 192 * g + 64, &out1, 64);
         std::memcpy(out + 192 * g + 128, &out2, 64);
     }
-    pack24_shuffled(out + 192 * groups, source + 64 * groups, count - 64 * groups);
+    return 64 * groups;
 }
 
 // The compositor's rows: a sample times a 15-bit gain, unclamped, as grey

@@ -64,15 +64,15 @@ typedef void (*Writer)(uint32_t*, const uint32_t*, int32_t, uint32_t);
 constexpr uint8_t kUntouched = 0xA5;
 constexpr size_t kSlack = 80;
 
-// Lengths with every remainder modulo 16 (the widest group a loop takes) at
-// several sizes, a whole frame row among them.
+// Lengths with every remainder modulo 64 (the widest group a loop takes)
+// after none, one, two and twenty whole groups: a frame row and its tails.
 std::vector<uint32_t> lengths()
 {
     std::vector<uint32_t> result;
-    for (uint32_t n = 0; n <= 40; ++n) {
+    for (uint32_t n = 0; n < 3 * 64; ++n) {
         result.push_back(n);
     }
-    for (uint32_t n = 1280; n < 1296; ++n) {
+    for (uint32_t n = 1280; n < 1280 + 64; ++n) {
         result.push_back(n);
     }
     result.push_back(800);
