@@ -51,11 +51,7 @@ CaptureSession::CaptureSession(const CaptureOptions& options, std::optional<int6
 
 CaptureSession::~CaptureSession()
 {
-    CapturePlatform& platform = capture_platform();
-    platform.on_present = nullptr;
-    platform.trace = nullptr;
-    platform.clock = nullptr;
-    platform.keys = nullptr;
+    emulated::use_backend(nullptr);
 }
 
 bool CaptureSession::fail(const std::string& message, int status)
@@ -82,13 +78,10 @@ bool CaptureSession::open(std::function<void(int64_t)> audio_clock)
     }
     clock_.on_change(std::move(audio_clock));
 
-    reset_capture_objects();
-    CapturePlatform& platform = capture_platform();
-    platform.settings = platform_settings(options_);
-    platform.clock = &clock_;
-    platform.keys = &keys_;
-    platform.trace = trace_.is_open() ? &trace_ : nullptr;
-    platform.on_present = [this](const PresentedPicture& picture) { presented(picture); };
+    backend_ = std::make_unique<CaptureBackend>(platform_settings(options_), clock_, keys_,
+                                                trace_.is_open() ? &trace_ : nullptr,
+                                                [this](const PresentedPicture& picture) { presented(picture); });
+    emulated::use_backend(backend_.get());
     return true;
 }
 
@@ -121,7 +114,7 @@ void CaptureSession::presented(const PresentedPicture& picture)
         }
         // Time that passed with nothing presented (a busy wait) is held on the timeline.
         const int64_t held = ((clock_.idle_ms() - idle_ms_at_first_) * options_.fps + 500) / 1000;
-        surface_to_rgb(picture.surface, picture.region, image_);
+        surface_to_rgb(picture.pixels, picture.region, image_);
         if (output_->write(image_, frame, written_ + held)) {
             ++written_;
             file = output_->file_name(frame);
@@ -141,7 +134,7 @@ void CaptureSession::presented(const PresentedPicture& picture)
 bool CaptureSession::finish()
 {
     progress_.finish(clock_.frames());
-    capture_platform().on_present = nullptr;
+    emulated::use_backend(nullptr);
     if (trace_.is_open() && !trace_.close()) {
         fail("cannot write the trace " + options_.trace_path, kStatusCannotCreate);
     }

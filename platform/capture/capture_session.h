@@ -10,7 +10,8 @@
 #include <string>
 
 #include "platform/capture/capture_options.h"
-#include "platform/capture/capture_platform.h"
+#include "platform/api/win32_api.h"
+#include "platform/capture/capture_backend.h"
 #include "platform/capture/frame_output.h"
 #include "platform/capture/progress_bar.h"
 
@@ -55,6 +56,7 @@ private:
     VirtualClock clock_;
     KeyScript keys_;
     TraceWriter trace_;
+    std::unique_ptr<CaptureBackend> backend_;
     std::unique_ptr<FrameOutput> output_;
     ProgressBar progress_;
     RgbImage image_;

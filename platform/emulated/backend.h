@@ -121,7 +121,7 @@ public:
 
     // --- windows ----------------------------------------------------------
 
-    // Called once before the first window or surface: the screen as it is.
+    // The screen as it is (before any display mode the program sets).
     virtual Desktop desktop() = 0;
     // Makes a window. Returns its id, or 0 when none can be made. A visible
     // window comes in front with the focus.
@@ -150,13 +150,15 @@ public:
 
     // --- the settings dialog ----------------------------------------------
 
-    // The program opened a modal dialog: show it centred on the desktop, in
-    // front, with the focus. Its size in unscaled pixels, frame and caption
-    // included, is DialogModel::window_width()/window_height(). False when it
-    // cannot be shown (the program then gets a failure).
+    // The program opened a modal dialog: make its window, centred on the
+    // desktop (it may stay hidden until the first draw_dialog). Its size in
+    // unscaled pixels, frame and caption included, is
+    // DialogModel::window_width()/window_height(). False when it cannot be
+    // shown (the program then gets a failure). The next pump_input comes
+    // before the dialog is initialised: the time for dialog_enable switches.
     virtual bool open_dialog(const DialogModel& dialog) = 0;
-    // Draw the dialog as the model says now (checks, focus, pushed button).
-    // Called after open_dialog and after every change, between waits.
+    // Draw the dialog as the model says now (checks, focus, pushed button),
+    // shown in front with the focus. Called after every change, between waits.
     virtual void draw_dialog(const DialogModel& dialog) = 0;
     // The dialog ended: take it away.
     virtual void close_dialog() = 0;
@@ -182,5 +184,10 @@ public:
 // then fails harmlessly). Also forgets every window, class, dialog and
 // DirectDraw object, as at start. The backend must outlive its use.
 void use_backend(Backend* backend);
+
+// Defined by the backend library an executable links (as the platform is
+// chosen at link time): the backend used until use_backend picks one. A
+// backend that is set up by its own entry point returns null.
+Backend* default_backend();
 
 }  // namespace emulated

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace bitmap_font {
+namespace sdl::bitmap_font {
 namespace {
 
 // A glyph's rows, top row first, separated by spaces; '#' is ink. The first
@@ -164,4 +164,4 @@ void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t col
     }
 }
 
-}  // namespace bitmap_font
+}  // namespace sdl::bitmap_font

@@ -7,7 +7,7 @@
 
 #include "platform/sdl/canvas.h"
 
-namespace bitmap_font {
+namespace sdl::bitmap_font {
 
 constexpr int kLineHeight = 9;  // one blank row above the capitals, two rows of descenders
 
@@ -16,4 +16,4 @@ int text_width(std::string_view text);
 int average_char_width();
 void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t color);
 
-}  // namespace bitmap_font
+}  // namespace sdl::bitmap_font

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace sdl {
+
 Canvas::Canvas(int width, int height)
     : width_(width), height_(height), clip_{0, 0, width, height},
       pixels_(static_cast<size_t>(width) * static_cast<size_t>(height), 0)
@@ -41,3 +43,5 @@ void Canvas::fill(const PixelRect& rect, uint32_t color)
                   pixels_.begin() + static_cast<ptrdiff_t>(y) * width_ + right, color);
     }
 }
+
+}  // namespace sdl

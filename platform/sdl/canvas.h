@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
+#include "platform/emulated/dialog_model.h"
 
-    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-};
+namespace sdl {
+
+using emulated::PixelRect;
 
 class Canvas {
 public:
@@ -32,3 +32,5 @@ private:
     PixelRect clip_;
     std::vector<uint32_t> pixels_;
 };
+
+}  // namespace sdl

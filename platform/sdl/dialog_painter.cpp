@@ -2,7 +2,16 @@
 
 #include "platform/sdl/bitmap_font.h"
 
+namespace sdl {
+
+using emulated::ControlKind;
+using emulated::DialogControl;
+using emulated::DialogModel;
+
 namespace {
+
+constexpr int kFrameWidth = DialogModel::kFrameWidth;
+constexpr int kCaptionHeight = DialogModel::kCaptionHeight;
 
 constexpr uint32_t kFace = 0xD4D0C8;
 constexpr uint32_t kHighlight = 0xFFFFFF;
@@ -47,7 +56,7 @@ void dotted_rect(Canvas& canvas, const PixelRect& r)
     }
 }
 
-void control_text(Canvas& canvas, int x, int y, const std::string& text, bool enabled)
+void control_text(Canvas& canvas, int x, int y, std::string_view text, bool enabled)
 {
     if (enabled) {
         bitmap_font::draw_text(canvas, x, y, text, kText);
@@ -73,9 +82,9 @@ void paint_frame(Canvas& canvas, int width, int height)
     canvas.fill({0, 0, width, height}, kFace);
     bevel(canvas, {0, 0, width, height}, kFace, kDarkShadow);
     bevel(canvas, {1, 1, width - 2, height - 2}, kHighlight, kShadow);
-    const int caption_width = width - 2 * kDialogFrameWidth;
+    const int caption_width = width - 2 * kFrameWidth;
     for (int x = 0; x < caption_width; ++x) {
-        canvas.fill({kDialogFrameWidth + x, kDialogFrameWidth, 1, kDialogCaptionHeight - 1},
+        canvas.fill({kFrameWidth + x, kFrameWidth, 1, kCaptionHeight - 1},
                     blend(kCaptionLeft, kCaptionRight, x, caption_width));
     }
 }
@@ -147,26 +156,11 @@ void paint_static(Canvas& canvas, const DialogControl& control, const PixelRect&
 
 }  // namespace
 
-int dialog_window_width(const DialogModel& model)
-{
-    return model.width() + 2 * kDialogFrameWidth;
-}
-
-int dialog_window_height(const DialogModel& model)
-{
-    return model.height() + 2 * kDialogFrameWidth + kDialogCaptionHeight;
-}
-
-PixelRect dialog_client_area(const DialogModel& model)
-{
-    return {kDialogFrameWidth, kDialogFrameWidth + kDialogCaptionHeight, model.width(), model.height()};
-}
-
 void paint_dialog(Canvas& canvas, const DialogModel& model)
 {
     canvas.reset_clip();
     paint_frame(canvas, canvas.width(), canvas.height());
-    const PixelRect client = dialog_client_area(model);
+    const PixelRect client = {kFrameWidth, kFrameWidth + kCaptionHeight, model.width(), model.height()};
     const int pushed = model.pushed();
     for (size_t i = 0; i < model.controls().size(); ++i) {
         const DialogControl& control = model.controls()[i];
@@ -192,3 +186,5 @@ void paint_dialog(Canvas& canvas, const DialogModel& model)
     }
     canvas.reset_clip();
 }
+
+}  // namespace sdl

@@ -2,16 +2,12 @@
 // push buttons, check boxes and static text, disabled controls greyed.
 #pragma once
 
+#include "platform/emulated/dialog_model.h"
 #include "platform/sdl/canvas.h"
-#include "platform/sdl/dialog_model.h"
 
-constexpr int kDialogFrameWidth = 3;
-constexpr int kDialogCaptionHeight = 11;
+namespace sdl {
 
-// The dialog window in unscaled pixels, frame and caption included.
-int dialog_window_width(const DialogModel& model);
-int dialog_window_height(const DialogModel& model);
-// Where the client area lies in the window.
-PixelRect dialog_client_area(const DialogModel& model);
+// The whole window, DialogModel::window_width() x window_height() pixels.
+void paint_dialog(Canvas& canvas, const emulated::DialogModel& model);
 
-void paint_dialog(Canvas& canvas, const DialogModel& model);
+}  // namespace sdl

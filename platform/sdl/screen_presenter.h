@@ -1,20 +1,37 @@
-// Showing surface pixels in a window through an SDL renderer, in whatever
-// layout the surface has (only the low 24 bits of a 32-bit pixel count).
-// Presenting waits for the vertical blank where the driver offers it.
+// Showing surface pixels in a window through an SDL renderer, scaled to fit
+// with their shape kept and black bars around them. Presenting waits for the
+// vertical blank where the driver offers it.
 #pragma once
 
 #include <SDL.h>
 
-#include "platform/sdl/surface_memory.h"
-#include "platform/sdl/window_registry.h"
+#include "platform/emulated/backend.h"
 
-// The whole surface, scaled to fit the window with its aspect kept, black
-// bars around it: a full-screen flip.
-void present_fitted(HWND window, const SurfaceMemory& memory);
-// Part of the surface into a rectangle of the window's client area, black
-// elsewhere: a blit to the desktop.
-void present_into(HWND window, const SurfaceMemory& memory, const SDL_Rect& source, const SDL_Rect& destination);
+namespace sdl {
 
-// With OMBRIX_SDL_STATS set: the number of frames presented since the first
-// and their rate, on stderr.
-void report_present_statistics();
+class ScreenPresenter {
+public:
+    explicit ScreenPresenter(SDL_Window* window) : window_(window) {}
+    ScreenPresenter(const ScreenPresenter&) = delete;
+    ScreenPresenter& operator=(const ScreenPresenter&) = delete;
+    ~ScreenPresenter();
+
+    void present(const emulated::Pixels& pixels, const emulated::Rect& region);
+    // With OMBRIX_SDL_STATS set: the frames presented and their rate, on stderr.
+    void report_statistics() const;
+    // For tests: the shown pixel at (x, y) of the renderer's output, 0xRRGGBB.
+    uint32_t shown_pixel(int x, int y) const;
+
+private:
+    SDL_Window* window_;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    Uint32 texture_format_ = 0;
+    int texture_width_ = 0;
+    int texture_height_ = 0;
+    uint64_t frames_ = 0;
+    uint64_t first_ticks_ = 0;
+    uint64_t last_ticks_ = 0;
+};
+
+}  // namespace sdl

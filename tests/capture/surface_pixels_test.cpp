@@ -10,20 +10,25 @@
 namespace capture {
 namespace {
 
+// Pixel memory with padded rows, as a display surface has it.
+struct SurfacePixels {
+    SurfacePixels(int width, int height, int bits_per_pixel)
+        : width(width), height(height), bits_per_pixel(bits_per_pixel),
+          pitch(width * bytes_per_pixel() + 8), bytes(static_cast<size_t>(pitch) * height)
+    {
+    }
+    int bytes_per_pixel() const { return (bits_per_pixel + 7) / 8; }
+    emulated::Pixels pixels() const { return {bytes.data(), width, height, pitch, bits_per_pixel}; }
+
+    int width, height, bits_per_pixel, pitch;
+    std::vector<uint8_t> bytes;
+};
+
 void put_pixel(SurfacePixels& surface, int x, int y, uint32_t value)
 {
-    uint8_t* at = surface.row(y) + static_cast<size_t>(x) * surface.bytes_per_pixel();
+    uint8_t* at = surface.bytes.data() + static_cast<size_t>(y) * surface.pitch + static_cast<size_t>(x) * surface.bytes_per_pixel();
     for (int i = 0; i < surface.bytes_per_pixel(); ++i) {
         at[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-TEST(SurfacePixels, RowsArePaddedSoThatOnlyThePitchFindsTheNextRow)
-{
-    for (const int depth : {32, 24, 16, 15}) {
-        const SurfacePixels surface(1280, 4, depth);
-        EXPECT_GT(surface.pitch, 1280 * surface.bytes_per_pixel()) << depth;
-        EXPECT_EQ(surface.bytes.size(), static_cast<size_t>(surface.pitch) * 4) << depth;
     }
 }
 
@@ -55,7 +60,7 @@ TEST(SurfacePixels, EachDepthWidensBackToEightBitRgb)
         std::fill(surface.bytes.begin(), surface.bytes.end(), 0x5A);
         put_pixel(surface, 2, 1, c.stored);
         RgbImage image;
-        surface_to_rgb(surface, RECT{2, 1, 3, 2}, image);
+        surface_to_rgb(surface.pixels(), {2, 1, 1, 1}, image);
         ASSERT_EQ(image.width, 1);
         ASSERT_EQ(image.height, 1);
         EXPECT_EQ(image.rgb[0], c.r);
@@ -73,7 +78,7 @@ TEST(SurfacePixels, ARegionKeepsItsRowsAndColumns)
         }
     }
     RgbImage image;
-    surface_to_rgb(surface, RECT{1, 1, 4, 3}, image);
+    surface_to_rgb(surface.pixels(), {1, 1, 3, 2}, image);
     ASSERT_EQ(image.width, 3);
     ASSERT_EQ(image.height, 2);
     std::vector<uint8_t> blues;
@@ -81,60 +86,6 @@ TEST(SurfacePixels, ARegionKeepsItsRowsAndColumns)
         blues.push_back(image.rgb[i]);
     }
     EXPECT_EQ(blues, (std::vector<uint8_t>{0x11, 0x12, 0x13, 0x21, 0x22, 0x23}));
-}
-
-TEST(SurfacePixels, ScaledCopyPicksNearestSourcePixelsAndKeepsToTheClip)
-{
-    for (const int depth : {32, 24, 16}) {
-        SCOPED_TRACE(depth);
-        SurfacePixels source(2, 2, depth);
-        put_pixel(source, 0, 0, 0x1111);
-        put_pixel(source, 1, 0, 0x2222);
-        put_pixel(source, 0, 1, 0x3333);
-        put_pixel(source, 1, 1, 0x4444);
-        SurfacePixels destination(6, 4, depth);
-        std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
-        const RECT target = {1, 0, 5, 4};
-        scaled_copy(destination, target, RECT{1, 0, 4, 4}, source, RECT{0, 0, 2, 2});
-        const auto at = [&](int x, int y) {
-            const uint8_t* p = destination.row(y) + static_cast<size_t>(x) * destination.bytes_per_pixel();
-            return static_cast<uint32_t>(p[0] | (p[1] << 8));
-        };
-        const uint32_t expected[4][6] = {
-            {0, 0x1111, 0x1111, 0x2222, 0, 0},
-            {0, 0x1111, 0x1111, 0x2222, 0, 0},
-            {0, 0x3333, 0x3333, 0x4444, 0, 0},
-            {0, 0x3333, 0x3333, 0x4444, 0, 0},
-        };
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 6; ++x) {
-                EXPECT_EQ(at(x, y), expected[y][x]) << x << "," << y;
-            }
-        }
-    }
-}
-
-TEST(SurfacePixels, UnscaledCopyLandsAtItsPlaceAndKeepsToTheClip)
-{
-    SurfacePixels source(3, 2, 32);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 3; ++x) {
-            put_pixel(source, x, y, static_cast<uint32_t>(0x10 * (y + 1) + x));
-        }
-    }
-    SurfacePixels destination(6, 4, 32);
-    std::fill(destination.bytes.begin(), destination.bytes.end(), 0);
-    scaled_copy(destination, RECT{2, 1, 5, 3}, RECT{3, 1, 5, 3}, source, RECT{0, 0, 3, 2});
-    RgbImage image;
-    surface_to_rgb(destination, RECT{0, 0, 6, 4}, image);
-    std::vector<uint8_t> blues;
-    for (size_t i = 2; i < image.rgb.size(); i += 3) {
-        blues.push_back(image.rgb[i]);
-    }
-    EXPECT_EQ(blues, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0,  //
-                                           0, 0, 0, 0x11, 0x12, 0,  //
-                                           0, 0, 0, 0x21, 0x22, 0,  //
-                                           0, 0, 0, 0, 0, 0}));
 }
 
 uint32_t big_endian(const uint8_t* p)

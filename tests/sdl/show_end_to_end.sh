@@ -143,15 +143,15 @@ start_show dialog.log
 check "dialog window appears" $?
 shoot dialog.png
 geometry=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry)
-echo "$geometry" | grep -q "Geometry: 440x120"
-check "dialog has its size (171 x 38 dialog units, scale 2)" $? "$geometry"
+echo "$geometry" | grep -q "Geometry: 660x180"
+check "dialog has its size (171 x 38 dialog units, scale 3: about half the screen wide)" $? "$geometry"
 # Face grey between the credit line and OK, a blue caption bar on top, black
-# text in the credit line (the dialog is centred: 420,452 on this screen).
-[ "$(convert dialog.png -crop 1x1+440+527 -format '%[hex:u.p{0,0}]' info:)" = "D4D0C8" ]
+# text in the credit line (the dialog is centred: 310,422 on this screen).
+[ "$(convert dialog.png -crop 1x1+340+533 -format '%[hex:u.p{0,0}]' info:)" = "D4D0C8" ]
 check "dialog face is grey" $?
-[ "$(convert dialog.png -crop 1x1+430+460 -format '%[fx:u.b>u.r+0.25]' info:)" = "1" ]
+[ "$(convert dialog.png -crop 1x1+325+434 -format '%[fx:u.b>u.r+0.25]' info:)" = "1" ]
 check "caption bar is blue" $?
-[ "$(convert dialog.png -crop 380x16+450+500 +repage -format '%[min]' info:)" -eq 0 ]
+[ "$(convert dialog.png -crop 570x24+355+494 +repage -format '%[min]' info:)" -eq 0 ]
 check "credit line is drawn" $?
 xdotool key Escape
 wait_exit

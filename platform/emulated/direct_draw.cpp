@@ -1,0 +1,269 @@
+// The DirectDraw object (display modes, cooperative levels, making surfaces
+// and clippers), clippers, and DirectDrawCreate.
+#include "platform/emulated/direct_draw.h"
+
+#include <algorithm>
+
+namespace emulated {
+
+namespace {
+
+constexpr DWORD kLargestSide = 16384;
+constexpr DWORD kMostBackBuffers = 3;
+
+std::vector<std::unique_ptr<DirectDraw>>& live_objects()
+{
+    static std::vector<std::unique_ptr<DirectDraw>> objects;
+    return objects;
+}
+
+template <typename Object>
+void erase_object(std::vector<std::unique_ptr<Object>>& objects, const Object* object)
+{
+    std::erase_if(objects, [object](const std::unique_ptr<Object>& entry) { return entry.get() == object; });
+}
+
+bool is_surface_depth(DWORD bits)
+{
+    return bits == 32 || bits == 24 || bits == 16 || bits == 15;
+}
+
+// The surfaces' depth in a display mode of `bits` bits, or 0 when the display
+// refuses it: 32, 24 and 16 are offered up to the desktop's depth, and a
+// 15-bit desktop offers 16-bit modes in the 5-5-5 layout.
+int mode_depth(DWORD bits, int desktop_bits)
+{
+    switch (bits) {
+    case 32:
+    case 24:
+        return desktop_bits >= static_cast<int>(bits) ? static_cast<int>(bits) : 0;
+    case 16:
+        return desktop_bits == 15 ? 15 : 16;
+    default:
+        return 0;
+    }
+}
+
+HRESULT noted(const char* name, HRESULT result)
+{
+    if (backend() != nullptr) {
+        backend()->note_call(name, result);
+    }
+    return result;
+}
+
+}  // namespace
+
+ULONG Clipper::Release()
+{
+    const ULONG left = --references_;
+    if (left == 0) {
+        owner_.destroy(this);
+    }
+    return left;
+}
+
+HRESULT Clipper::SetHWnd(DWORD flags, HWND window)
+{
+    if (flags != 0 || (window != nullptr && !is_live_window(window))) {
+        return DDERR_INVALIDPARAMS;
+    }
+    window_ = window;
+    return DD_OK;
+}
+
+ULONG DirectDraw::Release()
+{
+    const ULONG left = --references_;
+    if (left == 0) {
+        leave_fullscreen();
+        erase_object(live_objects(), this);
+    }
+    return left;
+}
+
+HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer)
+{
+    if (clipper == nullptr || flags != 0 || outer != nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    clippers_.push_back(std::make_unique<Clipper>(*this));
+    *clipper = clippers_.back().get();
+    return DD_OK;
+}
+
+HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer)
+{
+    if (desc == nullptr || surface == nullptr || outer != nullptr || desc->dwSize != sizeof(DDSURFACEDESC) ||
+        (desc->dwFlags & DDSD_CAPS) == 0) {
+        return noted("CreateSurface", DDERR_INVALIDPARAMS);
+    }
+    return noted("CreateSurface", create_surface(*desc, surface));
+}
+
+HRESULT DirectDraw::create_surface(const DDSURFACEDESC& desc, IDirectDrawSurface** surface)
+{
+    const DWORD caps = desc.ddsCaps.dwCaps;
+    if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
+        if (has_primary_) {
+            return DDERR_GENERIC;  // one primary surface at a time
+        }
+        if ((caps & DDSCAPS_FLIP) != 0) {
+            return create_flip_chain(desc, surface);
+        }
+        const Desktop shown = screen();
+        *surface = keep(std::make_unique<Surface>(*this, caps, shown.width, shown.height, shown.bits_per_pixel));
+        has_primary_ = true;
+        return DD_OK;
+    }
+    if ((caps & DDSCAPS_OFFSCREENPLAIN) == 0) {
+        return DDERR_UNSUPPORTED;
+    }
+    int bits = screen().bits_per_pixel;
+    if ((desc.dwFlags & DDSD_PIXELFORMAT) != 0) {
+        const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
+        bits = (format.dwFlags & DDPF_RGB) != 0 && is_surface_depth(format.dwRGBBitCount)
+                   ? static_cast<int>(format.dwRGBBitCount)
+                   : 0;
+    }
+    if ((desc.dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) || desc.dwWidth == 0 ||
+        desc.dwHeight == 0 || desc.dwWidth > kLargestSide || desc.dwHeight > kLargestSide || bits == 0) {
+        return DDERR_INVALIDPARAMS;
+    }
+    *surface = keep(std::make_unique<Surface>(*this, caps, static_cast<int>(desc.dwWidth),
+                                              static_cast<int>(desc.dwHeight), bits));
+    return DD_OK;
+}
+
+HRESULT DirectDraw::create_flip_chain(const DDSURFACEDESC& desc, IDirectDrawSurface** surface)
+{
+    const DWORD chain_caps = DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    if ((desc.ddsCaps.dwCaps & chain_caps) != chain_caps || (desc.dwFlags & DDSD_BACKBUFFERCOUNT) == 0 ||
+        desc.dwBackBufferCount == 0 || desc.dwBackBufferCount > kMostBackBuffers) {
+        return DDERR_INVALIDPARAMS;
+    }
+    if (!exclusive_) {
+        return DDERR_NOEXCLUSIVEMODE;
+    }
+    const Desktop shown = screen();
+    if (shown.width <= 0 || shown.height <= 0) {
+        return DDERR_GENERIC;
+    }
+    const DWORD caps = desc.ddsCaps.dwCaps;
+    auto front = std::make_unique<Surface>(*this, caps | DDSCAPS_FRONTBUFFER, shown.width, shown.height,
+                                           shown.bits_per_pixel);
+    for (DWORD i = 0; i < desc.dwBackBufferCount; ++i) {
+        front->attach_back_buffer(std::make_unique<Surface>(*this, (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER,
+                                                            shown.width, shown.height, shown.bits_per_pixel));
+    }
+    *surface = keep(std::move(front));
+    has_primary_ = true;
+    return DD_OK;
+}
+
+Surface* DirectDraw::keep(std::unique_ptr<Surface> surface)
+{
+    surfaces_.push_back(std::move(surface));
+    return surfaces_.back().get();
+}
+
+Desktop DirectDraw::screen() const
+{
+    if (exclusive_ && mode_.bits_per_pixel != 0) {
+        return mode_;
+    }
+    return backend()->desktop();
+}
+
+HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
+{
+    if (flags == (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) {
+        if (!is_live_window(window) || window->backend_window == 0) {
+            return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+        }
+        backend()->set_fullscreen(window->backend_window, true);
+        window_ = window;
+        exclusive_ = true;
+        return noted("SetCooperativeLevel", DD_OK);
+    }
+    if (flags == DDSCL_NORMAL) {
+        if (window != nullptr && !is_live_window(window)) {
+            return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+        }
+        leave_fullscreen();
+        window_ = window;
+        return noted("SetCooperativeLevel", DD_OK);
+    }
+    return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+}
+
+HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel)
+{
+    const int depth = mode_depth(bits_per_pixel, backend()->desktop().bits_per_pixel);
+    if (depth == 0 || width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
+        return noted("SetDisplayMode", DDERR_INVALIDMODE);
+    }
+    mode_ = {static_cast<int>(width), static_cast<int>(height), depth};
+    return noted("SetDisplayMode", DD_OK);
+}
+
+void DirectDraw::leave_fullscreen()
+{
+    if (exclusive_ && is_live_window(window_)) {
+        backend()->set_fullscreen(window_->backend_window, false);
+    }
+    exclusive_ = false;
+}
+
+void DirectDraw::destroy(Surface* surface)
+{
+    if (surface->is_primary()) {
+        has_primary_ = false;
+    }
+    erase_object(surfaces_, surface);
+}
+
+void DirectDraw::destroy(Clipper* clipper)
+{
+    for (const auto& surface : surfaces_) {
+        surface->forget_clipper(clipper);
+    }
+    erase_object(clippers_, clipper);
+}
+
+void DirectDraw::lose_surfaces()
+{
+    for (const auto& surface : surfaces_) {
+        surface->lose();
+    }
+}
+
+HRESULT WINAPI direct_draw_create(GUID* driver, LPDIRECTDRAW* direct_draw, IUnknown* outer)
+{
+    if (direct_draw == nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    *direct_draw = nullptr;
+    if (driver != nullptr || outer != nullptr || backend() == nullptr) {
+        return DDERR_INVALIDPARAMS;
+    }
+    live_objects().push_back(std::make_unique<DirectDraw>());
+    *direct_draw = live_objects().back().get();
+    return DD_OK;
+}
+
+void lose_exclusive_surfaces(HWND window)
+{
+    for (const auto& object : live_objects()) {
+        if (object->exclusive() && object->window() == window) {
+            object->lose_surfaces();
+        }
+    }
+}
+
+void reset_direct_draw()
+{
+    live_objects().clear();
+}
+
+}  // namespace emulated

@@ -1,0 +1,44 @@
+// The settings dialog on screen: its own borderless SDL window, painted from
+// the dialog model at a whole-number scale, the caption bar dragging it.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/emulated/backend.h"
+#include "platform/sdl/canvas.h"
+
+namespace sdl {
+
+class DialogWindow {
+public:
+    // Made hidden, centred; check window() for success.
+    explicit DialogWindow(const emulated::DialogModel& model);
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+    ~DialogWindow();
+
+    SDL_Window* window() const { return window_; }
+    int scale() const { return scale_; }
+    // Paints the model and shows the window in front on the first draw.
+    void draw(const emulated::DialogModel& model);
+    // A pointer position in the window to the model's client pixels.
+    SDL_Point to_client(int x, int y) const;
+    const Canvas& canvas() const { return canvas_; }
+
+    // The whole-number scale that makes the dialog about half as wide as the
+    // desktop (at least 1), as long as it stays within three quarters of the
+    // desktop's height.
+    static int scale_for(int dialog_width, int dialog_height, int desktop_width, int desktop_height);
+
+private:
+    static SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data);
+
+    int scale_;
+    Canvas canvas_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool shown_ = false;
+};
+
+}  // namespace sdl

@@ -1,0 +1,202 @@
+// The capture as a backend: the dialog script, scripted keys held for a
+// frame, the user's client size, the desktop a large window widens, presents
+// and the trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/capture/capture_backend.h"
+#include "platform/emulated/dialog_model.h"
+#include "resources/resource_ids.h"
+
+namespace capture {
+namespace {
+
+// Records the input a pump reports.
+struct RecordingSink final : emulated::InputSink {
+    std::vector<std::string> events;
+    void key(emulated::Key key, bool down, bool) override
+    {
+        events.push_back(std::string(key == emulated::Key::escape ? "escape" : "pause") + (down ? " down" : " up"));
+    }
+    void focus(int, bool) override {}
+    void exposed(int) override {}
+    void close_requested(int) override { events.push_back("close"); }
+    void dialog_pointer(int, int, emulated::PointerAction) override {}
+    void dialog_click(int id) override { events.push_back("click " + std::to_string(id)); }
+    void dialog_enable(int id) override { events.push_back("enable " + std::to_string(id)); }
+};
+
+class CaptureBackendTest : public testing::Test {
+protected:
+    CaptureBackend& make(const PlatformSettings& settings, TraceWriter* trace = nullptr)
+    {
+        backend_ = std::make_unique<CaptureBackend>(settings, clock_, keys_, trace, [this](const PresentedPicture& p) {
+            regions_.push_back(p.region);
+            clock_.present();
+        });
+        return *backend_;
+    }
+
+    VirtualClock clock_{0, 60};
+    KeyScript keys_;
+    std::unique_ptr<CaptureBackend> backend_;
+    std::vector<emulated::Rect> regions_;
+};
+
+// The settings dialog procedure, as far as the script needs it.
+struct DialogRecord {
+    std::vector<int> commands;
+    std::vector<UINT> checked_on_command;
+};
+DialogRecord dialog_record;
+
+INT_PTR CALLBACK record_dialog(HWND dialog, UINT message, WPARAM wparam, LPARAM)
+{
+    if (message == WM_INITDIALOG) {
+        CheckDlgButton(dialog, IDC_FULLSCREEN, BST_CHECKED);
+        CheckDlgButton(dialog, IDC_SOUND, BST_CHECKED);
+        CheckDlgButton(dialog, IDC_LOOP, BST_CHECKED);
+        CheckDlgButton(dialog, IDC_BRIGHTER, BST_UNCHECKED);
+        return TRUE;
+    }
+    if (message == WM_COMMAND) {
+        const int id = LOWORD(wparam);
+        dialog_record.commands.push_back(id);
+        if (id == IDOK) {
+            EndDialog(dialog, 1);
+        } else if (id == IDCANCEL) {
+            EndDialog(dialog, 0);
+        } else {
+            dialog_record.checked_on_command.push_back(IsDlgButtonChecked(dialog, id));
+        }
+    }
+    return FALSE;
+}
+
+TEST_F(CaptureBackendTest, DialogIsClickedThroughAsTheScriptSays)
+{
+    struct Case {
+        const char* name;
+        DialogScript script;
+        std::vector<int> commands;
+        std::vector<UINT> checked;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"OK alone", {}, {IDOK}, {}, 1},
+        {"brighter", {false, false, true, false}, {IDC_BRIGHTER, IDOK}, {BST_CHECKED}, 1},
+        {"no loop", {false, true, false, false}, {IDC_LOOP, IDOK}, {BST_UNCHECKED}, 1},
+        {"windowed", {true, false, false, false}, {IDC_FULLSCREEN, IDOK}, {BST_UNCHECKED}, 1},
+        {"all, in box order", {true, true, true, false},
+         {IDC_FULLSCREEN, IDC_LOOP, IDC_BRIGHTER, IDOK}, {BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}, 1},
+        {"changes, then Escape", {false, true, true, true}, {IDC_LOOP, IDC_BRIGHTER, IDCANCEL},
+         {BST_UNCHECKED, BST_CHECKED}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlatformSettings settings;
+        settings.dialog = c.script;
+        emulated::use_backend(&make(settings));
+        dialog_record = DialogRecord{};
+        const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
+                                               record_dialog, 0);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(dialog_record.commands, c.commands);
+        EXPECT_EQ(dialog_record.checked_on_command, c.checked);
+        emulated::use_backend(nullptr);
+    }
+}
+
+TEST_F(CaptureBackendTest, AfterTheScriptNoInputComes)
+{
+    CaptureBackend& backend = make({});
+    const emulated::DialogModel model = *emulated::DialogModel::build(*emulated::find_dialog_template(IDD_SETTINGS));
+    ASSERT_TRUE(backend.open_dialog(model));
+    RecordingSink sink;
+    EXPECT_TRUE(backend.wait_for_input(sink, 250));
+    EXPECT_EQ(sink.events, std::vector<std::string>{"click 1"});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend.wait_for_input(sink, 250));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not close on OK"), std::string::npos);
+}
+
+TEST_F(CaptureBackendTest, AScriptedKeyIsDownFromItsMomentUntilAfterTheNextPresent)
+{
+    keys_.add({VK_PAUSE, Moment{false, 2, 0}});
+    keys_.add({VK_ESCAPE, Moment{true, 0, 40000}});  // at 40 ms
+    CaptureBackend& backend = make({});
+    RecordingSink sink;
+    const auto pump = [&] {
+        sink.events.clear();
+        backend.pump_input(sink);
+        return sink.events;
+    };
+    const emulated::Pixels nothing;
+    EXPECT_TRUE(pump().empty());
+    backend.present(1, nothing, {});
+    backend.present(1, nothing, {});
+    EXPECT_EQ(pump(), std::vector<std::string>{"pause down"});
+    EXPECT_TRUE(pump().empty()) << "held until a present";
+    backend.present(1, nothing, {});
+    EXPECT_EQ(pump(), (std::vector<std::string>{"escape down", "pause up"})) << "escape is due at frame 3 (50 ms)";
+    backend.present(1, nothing, {});
+    EXPECT_EQ(pump(), std::vector<std::string>{"escape up"});
+}
+
+TEST_F(CaptureBackendTest, TheUsersClientSizeHoldsAndALargeWindowWidensTheDesktop)
+{
+    PlatformSettings settings;
+    settings.depth = 16;
+    settings.client_size_given = true;
+    settings.client_width = 1600;
+    settings.client_height = 900;
+    CaptureBackend& backend = make(settings);
+    EXPECT_EQ(backend.desktop().width, 1280);
+    EXPECT_EQ(backend.desktop().bits_per_pixel, 16);
+    const int window = backend.open_window({"", {8, 31, 800, 564}, true, true, true});
+    const emulated::Rect client = backend.client_area(window);
+    EXPECT_EQ(client.x, 8);
+    EXPECT_EQ(client.y, 31);
+    EXPECT_EQ(client.width, 1600);
+    EXPECT_EQ(client.height, 900);
+    EXPECT_EQ(backend.desktop().width, 1608);
+    EXPECT_EQ(backend.desktop().height, 1024);
+    backend.close_window(window);
+    EXPECT_EQ(backend.desktop().width, 1280);
+}
+
+TEST_F(CaptureBackendTest, TheTraceHearsClockKeysCallsAndMessages)
+{
+    const std::string path = testing::TempDir() + "capture_backend_trace.jsonl";
+    TraceWriter trace;
+    ASSERT_TRUE(trace.open(path));
+    CaptureBackend& backend = make({}, &trace);
+    EXPECT_EQ(running_trace(), &trace);
+    EXPECT_EQ(backend.now_ms(), 0u);
+    backend.note_key_state(VK_PAUSE, 0x8001);
+    backend.note_call("CreateWindowExA", 1);
+    testing::internal::CaptureStderr();
+    backend.show_message("Error", "BASS version 2.1 was not loaded");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ombrix-capture: message box: Error: BASS version 2.1 was not loaded\n");
+    ASSERT_TRUE(trace.close());
+    backend_.reset();
+    EXPECT_EQ(running_trace(), nullptr);
+    std::ifstream file(path);
+    std::stringstream read;
+    read << file.rdbuf();
+    const std::string text = read.str();
+    EXPECT_NE(text.find("CreateWindowExA"), std::string::npos);
+    EXPECT_NE(text.find("BASS version 2.1 was not loaded"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace capture
