@@ -17,3 +17,6 @@ echo "== sanitizer build and program tests"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs" --target ombrix_program_tests ombrix_frame_loop_allocation_test
 ctest --preset asan -L program -j"$jobs" --timeout 900
+
+echo "== web build and browser tests"
+tests/web/run.sh

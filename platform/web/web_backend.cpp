@@ -203,3 +203,7 @@ void WebBackend::close_dialog() { dialog_close(); }
 void WebBackend::show_message(const char* caption, const char* text) { show_page_message(caption, text); }
 
 }  // namespace web
+
+// The page's backend is made by the web entry point (web_main.cpp), which
+// reads the page's test switches first.
+emulated::Backend* emulated::default_backend() { return nullptr; }
