@@ -116,7 +116,8 @@ class Browser:
                 raise ProtocolError("chromium did not start its DevTools server:\n" + self._stderr_tail())
             time.sleep(0.1)
         time.sleep(0.1)
-        port = open(port_file).read().split()[0]
+        with open(port_file) as active_port:
+            port = active_port.read().split()[0]
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=30))
         page = next(t for t in targets if t.get("type") == "page")
         self.ws = WebSocket(page["webSocketDebuggerUrl"])

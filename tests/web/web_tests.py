@@ -46,7 +46,8 @@ class Site:
             if self.process.poll() is not None or time.time() > deadline:
                 raise RuntimeError(f"web/serve.py did not start on {folder}")
             time.sleep(0.05)
-        self.url = f"http://127.0.0.1:{open(port_file).read().strip()}/"
+        with open(port_file) as port:
+            self.url = f"http://127.0.0.1:{port.read().strip()}/"
 
     def close(self):
         self.process.terminate()
@@ -163,6 +164,10 @@ class ShowTest(PageTest):
         browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after OK")
         self.assertTrue(browser.evaluate("document.getElementById('dialog').hidden"), "dialog still shown")
         time.sleep(4)
+        # The music plays through Web Audio, started by the click on OK.
+        self.assertEqual(browser.evaluate("Module.audioContext.state"), "running")
+        self.assertTrue(browser.evaluate("Module.webAudioOutputs.some((o) => o && o.playbackTime > 1)"),
+                        "the Web Audio output is not being played")
 
         width, height, rgb = canvas_rgb(browser)
         save_canvas(browser, "show.png")
@@ -177,7 +182,8 @@ class ShowTest(PageTest):
 
         # The frame fills the page's height with its own shape, black at the sides.
         browser.screenshot(os.path.join(options.keep, "page.png"))
-        shot_width, shot_height, shot = png.read_rgb(open(os.path.join(options.keep, "page.png"), "rb").read())
+        with open(os.path.join(options.keep, "page.png"), "rb") as shot_file:
+            shot_width, shot_height, shot = png.read_rgb(shot_file.read())
         shown_width = round(shot_height * FRAME_WIDTH / FRAME_HEIGHT)
         margin = (shot_width - shown_width) // 2
         self.assertGreater(margin, 100)
@@ -200,9 +206,13 @@ class ShowTest(PageTest):
         save_canvas(browser, "counter.png")
         self.assertGreater(counter_lit, 0, "Pause did not turn the frame counter on")
 
+        browser.click_element("#fullscreen")
+        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
+                         what="full screen")
         browser.press("Escape")
         browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after Escape")
         self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
+        browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
         self.assertFalse(browser.evaluate("document.getElementById('ended').hidden"))
         text = browser.evaluate("document.getElementById('ended').innerText")
         self.assertIn("The show has ended", text)
@@ -242,7 +252,8 @@ class CaptureComparisonTest(PageTest):
                 subprocess.run([options.capture, "--clock-start", str(clock), "--fps", str(fps), "--from", str(frame),
                                 "--duration", "1", "--out", out], check=True, cwd=options.music_dir,
                                stdout=subprocess.DEVNULL)
-                expected = png.read_rgb(open(os.path.join(out, f"frame-{frame:06d}.png"), "rb").read())
+                with open(os.path.join(out, f"frame-{frame:06d}.png"), "rb") as frame_file:
+                    expected = png.read_rgb(frame_file.read())
 
                 browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}")
                 self.wait_for_dialog(browser)
