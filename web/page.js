@@ -65,6 +65,7 @@
     fail(reason) {
       this.state = "failed";
       element("failed-reason").textContent = reason;
+      element("fullscreen").hidden = true;
       showPanel("failed");
       leaveFullscreen();
     },
@@ -101,7 +102,10 @@
         2: "The audio library reported the wrong version.",
       };
       element("ended-title").textContent = status === 1 ? "The show was not started" : "The show has ended";
-      element("ended-reason").textContent = reasons[status] ?? `The program ended with status ${status}.`;
+      const reason = element("ended-reason");
+      reason.textContent = reasons[status] ?? `The program ended with status ${status}.`;
+      reason.hidden = !reason.textContent;
+      element("fullscreen").hidden = true;
       canvas.style.visibility = "hidden";
       showPanel("ended");
       leaveFullscreen();
