@@ -10,10 +10,6 @@
 set(OMBRIX_MISMATCHED_BASS_VERSION 0x10003 CACHE STRING
     "Version word reported by the second copy of BASS.dll (for the version check)")
 
-# No runtime DLLs of the compiler: libgcc, libstdc++ and winpthread go into
-# each module. System DLLs are still imported as usual.
-add_link_options(-static -static-libgcc -static-libstdc++)
-
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 ombrix_embedded_images_from_host_build("Windows build")
 
@@ -53,80 +49,57 @@ function(ombrix_write_import_def def_file out_file)
   file(CONFIGURE OUTPUT ${out_file} CONTENT "${body}")
 endfunction()
 
-# Everything that needs the program library and the audio library's sources,
-# once the root CMakeLists.txt has added them.
-function(ombrix_add_windows_targets)
-  set(bass_def ${CMAKE_SOURCE_DIR}/platform/bass/BASS.def)
-  if(NOT TARGET ombrix_program OR NOT TARGET bass OR NOT EXISTS ${bass_def})
-    message(WARNING "ombrix.exe not configured: the program library, platform/bass or BASS.def is missing")
-    return()
-  endif()
+# ombrix.exe and what ships with it, over the program library and the audio
+# library that the root CMakeLists.txt has added before including this.
+set(bass_def ${CMAKE_SOURCE_DIR}/platform/bass/BASS.def)
 
-  # BASS.dll's import library, made from the module definition alone.
-  set(import_def ${CMAKE_BINARY_DIR}/bass_import/BASS.def)
-  set(import_lib ${CMAKE_BINARY_DIR}/bass_import/libBASS_import.a)
-  ombrix_write_import_def(${bass_def} ${import_def})
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bass_def})
-  add_custom_command(
-    OUTPUT ${import_lib}
-    COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${import_def} --dllname BASS.dll --output-lib ${import_lib}
-    DEPENDS ${import_def}
-    COMMENT "Making the import library of BASS.dll"
-    VERBATIM)
-  add_custom_target(bass_import_library DEPENDS ${import_lib})
+# BASS.dll's import library, made from the module definition alone.
+set(import_def ${CMAKE_BINARY_DIR}/bass_import/BASS.def)
+set(import_lib ${CMAKE_BINARY_DIR}/bass_import/libBASS_import.a)
+ombrix_write_import_def(${bass_def} ${import_def})
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${bass_def})
+add_custom_command(
+  OUTPUT ${import_lib}
+  COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${import_def} --dllname BASS.dll --output-lib ${import_lib}
+  DEPENDS ${import_def}
+  COMMENT "Making the import library of BASS.dll"
+  VERBATIM)
+add_custom_target(bass_import_library DEPENDS ${import_lib})
 
-  add_executable(ombrix WIN32 ${CMAKE_SOURCE_DIR}/show/winmain_entry.cpp ${CMAKE_SOURCE_DIR}/resources/ombrix.rc)
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/ombrix.rc PROPERTIES
-    INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
-    OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/settings_dialog.rc;${CMAKE_SOURCE_DIR}/resources/resource_ids.h;${CMAKE_SOURCE_DIR}/resources/ombrix.ico")
-  add_dependencies(ombrix bass_import_library bass)
-  # DirectDraw is not linked: the presenter loads ddraw.dll when it opens.
-  target_link_libraries(ombrix PRIVATE ombrix_program ${import_lib} user32 gdi32 winmm)
-  set_target_properties(ombrix PROPERTIES LINK_DEPENDS ${import_lib})
+add_executable(ombrix WIN32 ${CMAKE_SOURCE_DIR}/show/winmain_entry.cpp ${CMAKE_SOURCE_DIR}/resources/ombrix.rc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/ombrix.rc PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/settings_dialog.rc;${CMAKE_SOURCE_DIR}/resources/resource_ids.h;${CMAKE_SOURCE_DIR}/resources/ombrix.ico")
+add_dependencies(ombrix bass_import_library bass)
+# DirectDraw is not linked: the presenter loads ddraw.dll when it opens.
+target_link_libraries(ombrix PRIVATE ombrix_program ${import_lib} user32 gdi32 winmm)
+set_target_properties(ombrix PROPERTIES LINK_DEPENDS ${import_lib})
 
-  # A second BASS.dll that reports another version, for the version check:
-  # built like platform/bass builds BASS.dll, with one definition more.
-  add_library(bass_mismatched_version SHARED ${BASS_SOURCES_WINDOWS})
-  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS LINK_OPTIONS LINK_LIBRARIES)
-    get_target_property(value bass ${property})
-    if(value)
-      set_property(TARGET bass_mismatched_version PROPERTY ${property} ${value})
-    endif()
-  endforeach()
-  foreach(source IN LISTS BASS_SOURCES_WINDOWS)
-    get_source_file_property(options ${source} DIRECTORY ${CMAKE_SOURCE_DIR}/platform/bass COMPILE_OPTIONS)
-    if(options)
-      set_source_files_properties(${source} PROPERTIES COMPILE_OPTIONS "${options}")
-    endif()
-  endforeach()
-  target_compile_definitions(bass_mismatched_version PRIVATE BASS_REPORTED_VERSION=${OMBRIX_MISMATCHED_BASS_VERSION})
-  set_target_properties(bass_mismatched_version PROPERTIES
-    OUTPUT_NAME BASS PREFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version
-    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version)
+# A second BASS.dll that reports another version, for the version check.
+bass_add_library(bass_mismatched_version SHARED DEVICE waveout VERSION ${OMBRIX_MISMATCHED_BASS_VERSION})
+set_target_properties(bass_mismatched_version PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version)
 
-  # The music file beside the program, from the host build.
-  set(music_name brumlin121004-skavremix.ogg)
-  ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
+# The music file beside the program, from the host build.
+set(music_name brumlin121004-skavremix.ogg)
+ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
 
-  # The zip for users: the program, the library, the music and a readme.
-  set(dist_name ombrix-windows-${CMAKE_SYSTEM_PROCESSOR})
-  set(dist_dir ${CMAKE_BINARY_DIR}/dist/ombrix)
-  set(dist_zip ${CMAKE_BINARY_DIR}/${dist_name}.zip)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
-  add_custom_command(
-    OUTPUT ${dist_zip}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist_dir}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix> $<TARGET_FILE:bass> ${OMBRIX_BIN_DIR}/${music_name} ${dist_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${dist_dir}/README.txt
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
-    COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip ombrix
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
-    DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt
-    COMMENT "Packing ${dist_name}.zip"
-    VERBATIM)
-  add_custom_target(dist DEPENDS ${dist_zip})
-endfunction()
-
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL ombrix_add_windows_targets)
+# The zip for users: the program, the library, the music and a readme.
+set(dist_name ombrix-windows-${CMAKE_SYSTEM_PROCESSOR})
+set(dist_dir ${CMAKE_BINARY_DIR}/dist/ombrix)
+set(dist_zip ${CMAKE_BINARY_DIR}/${dist_name}.zip)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
+add_custom_command(
+  OUTPUT ${dist_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist_dir}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix> $<TARGET_FILE:bass> ${OMBRIX_BIN_DIR}/${music_name} ${dist_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${dist_dir}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip ombrix
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
+  DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt
+  COMMENT "Packing ${dist_name}.zip"
+  VERBATIM)
+add_custom_target(dist DEPENDS ${dist_zip})

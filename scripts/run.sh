@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --show
-cmake --preset release -DOMBRIX_TESTS=OFF
-cmake --build --preset release -j"$(nproc)" --target ombrix ombrix_music
-cd build/release/bin
+cmake --preset show
+cmake --build --preset show -j"$(nproc)" --target ombrix ombrix_music
+cd build/show/bin
 exec ./ombrix

@@ -1,5 +1,7 @@
 #include "platform/bass/library.h"
 
+#include <cstdio>
+
 #include "platform/bass/vorbis_source.h"
 
 namespace bass {
@@ -62,9 +64,21 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
     if (in_sink) return 0;
     Lock lock(mutex_);
     if (!output_ || !path) return 0;
-    auto source = VorbisSource::open(path, offset, length);
-    if (!source) return 0;
-    auto channel = Channel::start(std::move(source));
+    if (!music_file_.empty()) path = music_file_.c_str();
+    OpenedSource opened = VorbisSource::open(path, offset, length);
+    const bool report = !reporting_program_.empty();
+    if (!opened.source) {
+        if (report) {
+            std::fprintf(stderr, "%s: music file %s: %s; the show runs without music\n", reporting_program_.c_str(),
+                         path, opened.failure.c_str());
+        }
+        return 0;
+    }
+    if (report && !music_file_.empty() && opened.seconds < show_seconds_) {
+        std::fprintf(stderr, "%s: music file %s lasts %.0f s, the show %.0f s: the picture goes dark when the music ends\n",
+                     reporting_program_.c_str(), path, opened.seconds, show_seconds_);
+    }
+    auto channel = Channel::start(std::move(opened.source));
     if (!channel) return 0;
     const uint32_t handle = ++last_handle_;
     mixer_.add(handle, std::move(channel));
@@ -138,6 +152,17 @@ void Library::set_virtual_sink(SampleSink sink, void* user) {
     Lock lock(mutex_);
     sink_ = sink;
     sink_user_ = user;
+}
+
+void Library::use_music_file(const char* path, double show_seconds) {
+    Lock lock(mutex_);
+    music_file_ = path ? path : "";
+    show_seconds_ = show_seconds;
+}
+
+void Library::report_music_failures(const char* program_name) {
+    Lock lock(mutex_);
+    reporting_program_ = program_name ? program_name : "";
 }
 
 }  // namespace bass

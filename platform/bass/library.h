@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bass/bass_output.h"
 #include "platform/bass/mixer.h"
@@ -31,6 +32,8 @@ public:
     OutputKind active_output();
     void set_virtual_time_ms(double ms);
     void set_virtual_sink(SampleSink sink, void* user);
+    void use_music_file(const char* path, double show_seconds);
+    void report_music_failures(const char* program_name);
 
 private:
     Library() = default;
@@ -44,6 +47,9 @@ private:
     VirtualOutput* virtual_output_ = nullptr;
     OutputKind active_ = OutputKind::null_clock;
     uint32_t last_handle_ = 0;  // handles are never reused within a process
+    std::string music_file_;     // opened in place of the program's file when set
+    double show_seconds_ = 0.0;
+    std::string reporting_program_;  // empty: open failures are not reported
 };
 
 }  // namespace bass

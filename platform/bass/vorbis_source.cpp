@@ -1,10 +1,14 @@
 #include "platform/bass/vorbis_source.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/bass/ogg_pages.h"
 #include "platform/bass/stereo_downmix.h"
+#include "platform/bass/vorbis_headers.h"
 #define STB_VORBIS_HEADER_ONLY
 #include "stb_vorbis.h"
 
@@ -15,36 +19,92 @@ namespace {
 // stb_vorbis 1.22 decodes 5.1 streams from the reference encoder into noise
 // (its LFE channel); such files are refused rather than played as noise.
 constexpr int kUndecodableChannels = 6;
+constexpr int kMaxChannels = 16;  // the decoder's own limit
+
+// Decoded samples beyond this are damage, not music: they are clipped here
+// so that everything after the decoder (mixing, the spectrum) stays finite.
+constexpr float kMaxSample = 8.0f;
+
+const char* ogg_failure(OggFault fault) {
+    switch (fault) {
+        case OggFault::none: break;
+        case OggFault::not_ogg: return "not an Ogg file";
+        case OggFault::broken_pages: return "damaged (cut short, or broken between Ogg pages)";
+        case OggFault::checksum: return "damaged (an Ogg page fails its checksum)";
+        case OggFault::headers_too_big: return "the Vorbis headers are too large";
+        case OggFault::unreadable: return std::strerror(EIO);
+    }
+    return "";
+}
+
+OpenedSource failed(std::string reason) {
+    OpenedSource opened;
+    opened.failure = std::move(reason);
+    return opened;
+}
+
+// Non-finite samples are silence; the rest is clipped to kMaxSample.
+void make_finite(float* const* planes, int channels, size_t frames) {
+    for (int c = 0; c < channels; ++c) {
+        float* plane = planes[c];
+        for (size_t i = 0; i < frames; ++i) {
+            const float x = plane[i];
+            plane[i] = std::isfinite(x) ? std::clamp(x, -kMaxSample, kMaxSample) : 0.0f;
+        }
+    }
+}
 
 }  // namespace
 
-std::unique_ptr<VorbisSource> VorbisSource::open(const char* path, uint32_t offset, uint32_t length) {
+OpenedSource VorbisSource::open(const char* path, uint32_t offset, uint32_t length) {
     FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
+    if (!file) return failed(std::strerror(errno));
+    const auto give_up = [file](std::string reason) {
+        std::fclose(file);
+        return failed(std::move(reason));
+    };
+    // A first read shows what opening lets through (a folder, say).
+    errno = 0;
+    if (std::fgetc(file) == EOF && std::ferror(file)) return give_up(std::strerror(errno ? errno : EIO));
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size < 0) return give_up(std::strerror(errno ? errno : EIO));
+    if (size == 0) return give_up("empty file");
     // Offsets in the file and in the decoder are 32-bit.
-    const bool in_range = size > 0 && uint64_t(size) <= UINT32_MAX && uint64_t(offset) < uint64_t(size) &&
-                          (length == 0 || uint64_t(offset) + length <= uint64_t(size));
-    const uint32_t end = length == 0 ? static_cast<uint32_t>(size) : offset + length;
-    if (!in_range || !ogg_pages_complete(file, offset, end) || std::fseek(file, long(offset), SEEK_SET) != 0) {
-        std::fclose(file);
-        return nullptr;
+    if (uint64_t(size) > UINT32_MAX) return give_up("larger than 4 GB");
+    if (uint64_t(offset) >= uint64_t(size) || (length != 0 && uint64_t(offset) + length > uint64_t(size))) {
+        return give_up("the stream lies beyond the end of the file");
     }
+    const uint32_t end = length == 0 ? static_cast<uint32_t>(size) : offset + length;
+    const OggCheck pages = check_ogg_pages(file, offset, end);
+    const VorbisHeaders headers = check_vorbis_headers(pages.header_packets);
+    if (pages.fault != OggFault::none) return give_up(ogg_failure(pages.fault));
+    if (!headers.vorbis) return give_up("Ogg, but not Ogg Vorbis");
+    if (headers.fault) return give_up(headers.fault);
+    if (headers.channels == kUndecodableChannels) return give_up("5.1 (6 channels) is not supported");
+    if (headers.channels > kMaxChannels) {
+        return give_up(std::to_string(headers.channels) + " channels are not supported (at most " +
+                       std::to_string(kMaxChannels) + ")");
+    }
+    if (std::fseek(file, long(offset), SEEK_SET) != 0) return give_up(std::strerror(errno));
+
+    const size_t arena_bytes = kDecoderTableBytes + headers.comment_bytes;
+    std::unique_ptr<char[]> arena(new char[arena_bytes]);
+    const stb_vorbis_alloc alloc{arena.get(), int(arena_bytes)};
     int error = 0;
     // The decoder owns the file from here on, and closes it when opening fails.
-    stb_vorbis* decoder = stb_vorbis_open_file_section(file, 1, &error, nullptr, end - offset);
-    if (!decoder) return nullptr;
+    stb_vorbis* decoder = stb_vorbis_open_file_section(file, 1, &error, &alloc, end - offset);
+    if (!decoder) return failed("damaged (the decoder refuses its setup)");
     const stb_vorbis_info info = stb_vorbis_get_info(decoder);
-    if (info.sample_rate == 0 || info.channels < 1 || info.channels == kUndecodableChannels) {
-        stb_vorbis_close(decoder);
-        return nullptr;
-    }
-    return std::unique_ptr<VorbisSource>(new VorbisSource(decoder, info.sample_rate, info.channels));
+    OpenedSource opened;
+    opened.seconds = double(pages.last_granule) / info.sample_rate;
+    opened.source.reset(new VorbisSource(std::move(arena), decoder, info.sample_rate, info.channels));
+    return opened;
 }
 
-VorbisSource::VorbisSource(stb_vorbis* decoder, unsigned rate, int channels)
-    : decoder_(decoder),
+VorbisSource::VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels)
+    : arena_(std::move(arena)),
+      decoder_(decoder),
       source_rate_(rate),
       channels_(channels),
       resampler_(rate, kOutputRate),
@@ -59,10 +119,10 @@ bool VorbisSource::decode_next_packet() {
     if (frames <= 0) return false;
     packet_frames_ = std::min<size_t>(size_t(frames), kMaxPacketFrames);
     packet_used_ = 0;
+    make_finite(planes, channels, packet_frames_);
     downmix_to_stereo(planes, channels, packet_frames_, packet_.get());
     return true;
 }
-
 size_t VorbisSource::read(float* stereo, size_t capacity) {
     size_t written = 0;
     while (written < capacity) {

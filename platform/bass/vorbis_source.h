@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bass/linear_resampler.h"
 
@@ -14,13 +15,23 @@ namespace bass {
 
 constexpr unsigned kOutputRate = 44100;
 
+class VorbisSource;
+
+struct OpenedSource {
+    std::unique_ptr<VorbisSource> source;
+    std::string failure;  // why there is no source, e.g. "not an Ogg file"
+    double seconds = 0.0;  // the stream's length
+};
+
 class VorbisSource {
 public:
     // The Vorbis stream in bytes [offset, offset + length) of the file at
-    // `path` (length 0: to the end of the file). Null when the file is
-    // missing, unreadable, cut short, not Ogg Vorbis, or in 5.1 (six
-    // channels, which the decoder gets wrong).
-    static std::unique_ptr<VorbisSource> open(const char* path, uint32_t offset, uint32_t length);
+    // `path` (length 0: to the end of the file). No source when the file is
+    // missing, unreadable, cut short, damaged (a page checksum, a header),
+    // not Ogg Vorbis, or in 5.1 (six channels, which the decoder gets wrong).
+    // The decoder works in a fixed block of memory of its own, sized from
+    // the headers with a firm cap, and never allocates beyond it.
+    static OpenedSource open(const char* path, uint32_t offset, uint32_t length);
 
     ~VorbisSource();
     VorbisSource(const VorbisSource&) = delete;
@@ -37,11 +48,12 @@ public:
     int source_channels() const { return channels_; }
 
 private:
-    VorbisSource(stb_vorbis* decoder, unsigned rate, int channels);
+    VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels);
     bool decode_next_packet();
 
     static constexpr size_t kMaxPacketFrames = 8192;  // a Vorbis packet has at most 4096 frames
 
+    std::unique_ptr<char[]> arena_;  // all of the decoder's memory
     stb_vorbis* decoder_;
     unsigned source_rate_;
     int channels_;

@@ -1,12 +1,12 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bass/bass_output.h"
+#include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_options.h"
 #include "platform/capture/capture_session.h"
@@ -72,8 +72,9 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    if (!std::filesystem::exists(kMusicFileName)) {
-        std::fprintf(stderr, "ombrix-capture: %s is not in this folder, so the show runs silent\n", kMusicFileName);
+    bass::report_music_failures("ombrix-capture");
+    if (!options.music_path.empty()) {
+        bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
 
     capture::CaptureSession session(options, expected_presents(options));

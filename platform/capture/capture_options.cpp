@@ -193,6 +193,8 @@ private:
             take_path(flag, inline_value, options_.trace_path);
         } else if (flag == "--export-images") {
             take_path(flag, inline_value, options_.export_images_dir);
+        } else if (flag == "--music") {
+            take_path(flag, inline_value, options_.music_path);
         } else if (flag == "--client-size") {
             take_client_size(flag, inline_value);
         } else {
@@ -401,6 +403,11 @@ Settings dialog:
   --client-size WxH   with --windowed, the window's client area (default
                       1280x1024); frames are scaled to it
   --cancel            leave the dialog with Escape instead of OK
+
+Music:
+  --music FILE        play this Ogg Vorbis file instead of the show's own;
+                      a file that cannot be played is reported and the show
+                      runs without music
 
 Display and keys:
   --depth N           display depth: 32 (default), 24, 16 or 15 bits

@@ -40,6 +40,7 @@ struct CaptureOptions {
     std::vector<KeyPress> presses;
     bool progress = false;
     std::string export_images_dir;
+    std::string music_path;  // empty: the show's own music file
     bool help = false;
 };
 

@@ -59,6 +59,7 @@ void lose_exclusive_surfaces(HWND window);
 // Forgets every object (on use_backend).
 void reset_windows();
 void reset_input();
+void reset_modules();
 void reset_direct_draw();
 
 }  // namespace emulated

@@ -1,14 +1,6 @@
-// The backend in use, the modules (the program itself and "ddraw.dll",
-// answered with our own DirectDrawCreate), the clock and message boxes.
-#include <strings.h>
-
-#include <string_view>
-
+// The backend in use, and the calls that go straight to it: the clock and
+// message boxes.
 #include "platform/emulated/emulator.h"
-
-struct HINSTANCE__ {
-    const char* name;
-};
 
 namespace emulated {
 
@@ -16,14 +8,6 @@ namespace {
 
 Backend* current_backend = nullptr;
 bool backend_chosen = false;
-HINSTANCE__ program_module = {"ombrix"};
-HINSTANCE__ direct_draw_module = {"ddraw.dll"};
-bool direct_draw_loaded = false;
-
-bool is_direct_draw_name(LPCSTR name)
-{
-    return name != nullptr && (strcasecmp(name, "ddraw.dll") == 0 || strcasecmp(name, "ddraw") == 0);
-}
 
 }  // namespace
 
@@ -41,7 +25,7 @@ void use_backend(Backend* backend)
     reset_direct_draw();
     reset_windows();
     reset_input();
-    direct_draw_loaded = false;
+    reset_modules();
     current_backend = backend;
     backend_chosen = true;
 }
@@ -49,34 +33,6 @@ void use_backend(Backend* backend)
 }  // namespace emulated
 
 extern "C" {
-
-HMODULE WINAPI GetModuleHandleA(LPCSTR module_name)
-{
-    if (module_name == nullptr) {
-        return &emulated::program_module;
-    }
-    return emulated::direct_draw_loaded && emulated::is_direct_draw_name(module_name) ? &emulated::direct_draw_module
-                                                                                      : nullptr;
-}
-
-HMODULE WINAPI LoadLibraryA(LPCSTR file_name)
-{
-    if (!emulated::is_direct_draw_name(file_name)) {
-        return nullptr;
-    }
-    emulated::direct_draw_loaded = true;
-    return &emulated::direct_draw_module;
-}
-
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name)
-{
-    if (module != &emulated::direct_draw_module || proc_name == nullptr || IS_INTRESOURCE(proc_name) ||
-        std::string_view(proc_name) != "DirectDrawCreate") {
-        return nullptr;
-    }
-    // Through the generic function type, as a looked-up entry point has no type of its own.
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&emulated::direct_draw_create));
-}
 
 DWORD WINAPI timeGetTime(void)
 {

@@ -24,6 +24,7 @@ constexpr uint32_t kCaptionRight = 0xA6CAF0;
 
 constexpr int kBoxSize = 9;
 constexpr int kBoxGap = 3;
+constexpr int kFocusGap = 1;  // space between a focus rectangle and its label
 constexpr DWORD kStaticAlignMask = 0x3;
 constexpr DWORD kStaticRight = 0x2;
 
@@ -121,7 +122,7 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
     int text_x = rect.x + kBoxSize + kBoxGap;
     if (control.box_on_right()) {
         box.x = rect.x + rect.width - kBoxSize;
-        text_x = control.text_right_aligned() ? box.x - kBoxGap - text_width : rect.x;
+        text_x = control.text_right_aligned() ? box.x - kBoxGap - text_width : rect.x + kFocusGap + 1;
     }
     const bool enabled = control.enabled();
     bevel(canvas, box, kShadow, kHighlight);
@@ -136,9 +137,13 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
             }
         }
     }
-    control_text(canvas, text_x, rect.y, control.text, enabled);
+    // The label sits one row down, and the focus rectangle keeps a pixel of
+    // space all round it, reaching below a control too low for that.
+    control_text(canvas, text_x, rect.y + kFocusGap, control.text, enabled);
     if (focused) {
-        dotted_rect(canvas, {text_x - 1, rect.y, text_width + 2, bitmap_font::kLineHeight + 1});
+        const int around = kFocusGap + 1;
+        canvas.reset_clip();
+        dotted_rect(canvas, {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/bass/bass_test_support.h"
+#include "tests/bass/ogg_checksums.h"
 
 namespace bass_test {
 namespace {
@@ -165,8 +166,9 @@ TEST_F(StreamFileTest, OffsetAndLengthSelectAStreamInsideAFile) {
     EXPECT_EQ(peak_bin(fetch(stream)), 55u);
 }
 
-// Damage inside the audio pages passes the framing check; playing it must
-// still end without harm, with every bin within 0..1.
+// Damage inside the audio pages fails the pages' checksums. With the
+// checksums made right it reaches the decoder; playing it must still end
+// without harm, with every bin within 0..1.
 TEST_F(StreamFileTest, DamagedAudioPlaysThroughHarmlessly) {
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE(seed);
@@ -179,6 +181,9 @@ TEST_F(StreamFileTest, DamagedAudioPlaysThroughHarmlessly) {
             for (size_t i = body; i < end; i += 1 + engine() % 50) bytes[i] = static_cast<unsigned char>(engine());
         }
         const std::string path = temp_path("damaged.ogg");
+        write_file(path, bytes);
+        EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u);
+        set_page_checksums(bytes);
         write_file(path, bytes);
         const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
         ASSERT_NE(stream, 0u);

@@ -56,6 +56,8 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
              EXPECT_EQ(o.output, OutputKind::png_directory);
              EXPECT_EQ(o.output_path, "frames");
          }},
+        {"a music file in place of the show's own", {"--music", "my.ogg", "--duration=1"},
+         [](const CaptureOptions& o) { EXPECT_EQ(o.music_path, "my.ogg"); }},
         {"a video by its extension, any case", {"--out", "show.MP4", "--no-loop"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.output, OutputKind::video_file); }},
         {"dialog and display", {"--brighter", "--no-loop", "--windowed", "--client-size", "640x480", "--depth", "15"},
@@ -128,7 +130,7 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press"}) {
+                             "--depth", "--press", "--music"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }

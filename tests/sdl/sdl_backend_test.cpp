@@ -290,5 +290,39 @@ TEST(DialogPainter, PaintedSquareFollowsTheCheckState)
     EXPECT_GT(ink_in_square(), 5);
 }
 
+// The dotted focus rectangle keeps a pixel of space around its label: it
+// neither covers nor touches the letters.
+TEST(DialogPainter, TheFocusRectangleLeavesItsLabelWhole)
+{
+    for (const int id : {IDC_LOOP, IDC_BRIGHTER}) {
+        SCOPED_TRACE(id);
+        emulated::DialogModel model = settings_model();
+        Canvas plain(model.window_width(), model.window_height());
+        paint_dialog(plain, model);  // nothing focused yet
+        model.enable(id);
+        while (model.focus() < 0 || model.controls()[model.focus()].id != id) {
+            model.key_down(emulated::DialogKey::tab, false);
+        }
+        Canvas focused(model.window_width(), model.window_height());
+        paint_dialog(focused, model);
+        int dots = 0;
+        for (int y = 1; y + 1 < plain.height(); ++y) {
+            for (int x = 1; x + 1 < plain.width(); ++x) {
+                if (plain.pixel(x, y) == focused.pixel(x, y)) {
+                    continue;
+                }
+                ++dots;
+                EXPECT_NE(plain.pixel(x, y), 0x000000u) << "a dot on the label at " << x << "," << y;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        EXPECT_NE(plain.pixel(x + dx, y + dy), 0x000000u) << "a dot touching the label at " << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(dots, 20);
+    }
+}
+
 }  // namespace
 }  // namespace sdl

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets. Builds the `fuzz` preset first (clang, ASan +
+# UBSan; it also makes the seed corpus).
+#
+#   fuzz/run.sh [--seconds N] [--jobs N] [TARGET...]
+#
+# TARGET: music, picture (default both, one after the other). Each target
+# first goes over its regression inputs (fuzz/regressions/TARGET/) and its
+# seeds, then fuzzes for N seconds (default 600), keeping what it finds in
+# build/fuzz/fuzz-corpus/TARGET/. A crash, leak, timeout or sanitizer report
+# ends the run with a non-zero status and leaves the input in
+# build/fuzz/artifacts/; copy it into fuzz/regressions/TARGET/ once it is fixed.
+# --check: only go over the regression inputs and the seeds, no fuzzing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=600
+check=0
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds=$2; shift 2 ;;
+    --check) check=1; shift ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    music|picture) targets+=("$1"); shift ;;
+    *) echo "fuzz/run.sh: unknown argument $1 (see --help)" >&2; exit 64 ;;
+  esac
+done
+[ ${#targets[@]} -gt 0 ] || targets=(music picture)
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$(nproc)" --target ombrix_music_fuzzer ombrix_picture_fuzzer ombrix_fuzz_seeds \
+  ombrix_ogg_repair_checksums
+
+build=build/fuzz
+mkdir -p "$build/artifacts"
+for target in "${targets[@]}"; do
+  case "$target" in
+    music) max_len=65536 ;;
+    picture) max_len=16384 ;;
+  esac
+  fuzzer=$build/bin/ombrix_${target}_fuzzer
+  regressions=fuzz/regressions/$target
+  seeds=$build/fuzz-corpus/$target-seeds
+  corpus=$build/fuzz-corpus/$target
+  mkdir -p "$corpus"
+  options=(-max_len=$max_len -timeout=20 -rss_limit_mb=1024 -artifact_prefix="$build/artifacts/$target-")
+  echo "== $target: regression inputs and seeds"
+  "$fuzzer" "${options[@]}" -runs=0 "$regressions" "$seeds" "$corpus"
+  if [ "$check" -eq 0 ]; then
+    echo "== $target: fuzzing for $seconds s"
+    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$seeds" "$regressions"
+  fi
+done

@@ -1,0 +1,13 @@
+#include "platform/bass/music_file.h"
+
+#include "platform/bass/library.h"
+
+namespace bass {
+
+void use_music_file(const char* path, double show_seconds) {
+    Library::instance().use_music_file(path, show_seconds);
+}
+
+void report_music_failures(const char* program_name) { Library::instance().report_music_failures(program_name); }
+
+}  // namespace bass

@@ -1,0 +1,76 @@
+// The entry point of the native show: the command line, then the show, which
+// gets the module instance and whose result becomes the exit status.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/api/win32_api.h"
+#include "platform/bass/music_file.h"
+#include "platform/sdl/video.h"
+#include "show/show_state.h"
+
+namespace {
+
+constexpr int kStatusUsage = 64;
+
+constexpr char kUsage[] = R"(Usage: ombrix [--music FILE]
+       ombrix --help | --version
+
+Runs the show: the settings dialog, then the show full screen or in a window.
+Start it from the folder that holds its music (brumlin121004-skavremix.ogg).
+
+  --music FILE  play this Ogg Vorbis file instead of the show's own music; the
+                picture follows it. A file that cannot be played is reported
+                on stderr and the show runs without music; one shorter than
+                the show (1,095 s) leaves the picture dark once it ends.
+  --help        print this and exit
+  --version     print the version and exit
+
+Keys: Enter starts the show from the dialog, Escape leaves it; in the show
+Pause toggles the frame counter and Escape ends the show.
+
+Exit status: 0 after Escape or the show's end, 1 when the dialog was left
+without OK, 2 when the audio library has another version, 3 when there is no
+display (the video drivers that show nothing, offscreen and dummy, are only
+used when named in SDL_VIDEODRIVER), 64 for a bad command line.
+)";
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "ombrix: %s (see --help)\n", message.c_str());
+    return kStatusUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* music = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("ombrix %s\n", OMBRIX_VERSION);
+            return 0;
+        }
+        if (argument == "--music" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            music = argv[++i];
+        } else if (argument.rfind("--music=", 0) == 0 && argument.size() > std::strlen("--music=")) {
+            music = argv[i] + std::strlen("--music=");
+        } else if (argument == "--music" || argument == "--music=") {
+            return usage_error("--music needs a file");
+        } else {
+            return usage_error("unknown argument " + argument);
+        }
+    }
+    // Without a display, say so before the show spends time on its pictures.
+    ensure_video();
+    bass::report_music_failures("ombrix");
+    if (music) {
+        bass::use_music_file(music, kShowLengthMs / 1000.0);
+    }
+    return run_show(GetModuleHandleA(nullptr));
+}
