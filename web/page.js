@@ -467,7 +467,6 @@
 
     window.Module = {
       canvas: canvas,
-      noExitRuntime: true,
       locateFile: (path) => path,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),

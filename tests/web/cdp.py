@@ -16,7 +16,7 @@ import urllib.request
 CHROMIUM_FLAGS = [
     "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--mute-audio", "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
+    "--mute-audio", "--disable-dev-shm-usage", "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
 ]
 
 
