@@ -111,16 +111,23 @@
       leaveFullscreen();
     },
 
-    // Browsers let audio start only after a user gesture: the first click or
-    // key press (the dialog's OK) makes and resumes the audio context.
-    unlockAudio() {
+    // The audio context is made while the files load (making one takes a
+    // while); browsers let it start only after a user gesture: the first
+    // click or key press (the dialog's OK) resumes it.
+    makeAudioContext() {
       const Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context || !window.Module) return;
+      if (!Context || !window.Module || Module.audioContext) return;
       try {
-        if (!Module.audioContext) Module.audioContext = new Context({sampleRate: OUTPUT_RATE});
-        if (Module.audioContext.state === "suspended") Module.audioContext.resume();
+        Module.audioContext = new Context({sampleRate: OUTPUT_RATE});
       } catch (error) {
         console.warn("no audio:", error);
+      }
+    },
+
+    unlockAudio() {
+      this.makeAudioContext();
+      if (window.Module && Module.audioContext && Module.audioContext.state === "suspended") {
+        Module.audioContext.resume();
       }
     },
   };
@@ -480,6 +487,7 @@
         }, () => {});
       }],
     };
+    page.makeAudioContext();
     const script = document.createElement("script");
     script.src = PROGRAM_SCRIPT;
     script.onerror = () => page.fail(`${PROGRAM_SCRIPT} could not be loaded.`);
