@@ -4,6 +4,7 @@
 
 #include "compose/frame_buffer.h"
 #include "images/sample_stores.h"
+#include "rows/row_kernels.h"
 #include "show/show_state.h"
 
 namespace {
@@ -17,21 +18,6 @@ constexpr ptrdiff_t kRedNextOffset = 3;
 
 typedef void (*RowWriter)(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain);
 
-void write_grey(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
-{
-    for (int32_t j = 0; j < count; ++j) {
-        const uint32_t v = (samples[j] * gain) >> 15;
-        destination[j] = v | (v << 8) | (v << 16);
-    }
-}
-
-void write_red(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
-{
-    for (int32_t j = 0; j < count; ++j) {
-        destination[j] = ((samples[j] * gain) >> 15) << 16;
-    }
-}
-
 }  // namespace
 
 void compose_frame(int32_t scroll_offset, int32_t coin, const FrameGains& gains)
@@ -44,7 +30,8 @@ void compose_frame(int32_t scroll_offset, int32_t coin, const FrameGains& gains)
     const uint32_t* next = even_slot ? image_b.cells : image_a.cells;
 
     const bool grey = coin != 0;
-    const RowWriter write = grey ? write_grey : write_red;
+    // Rows as rows/row_loops.h writes them (grey or red), in the build for this processor.
+    const RowWriter write = grey ? row_kernels.grey : row_kernels.red;
     const uint32_t gain = grey ? gains.grey : gains.red;
 
     // k: the window columns that still show the current picture.

@@ -2,15 +2,16 @@
 # Runs the libFuzzer targets. Builds the `fuzz` preset first (clang, ASan +
 # UBSan; it also makes the seed corpus).
 #
-#   fuzz/run.sh [--seconds N] [--jobs N] [TARGET...]
+#   fuzz/run.sh [--seconds N] [--check] [TARGET...]
 #
 # TARGET: music, picture (default both, one after the other). Each target
-# first goes over its regression inputs (fuzz/regressions/TARGET/) and its
-# seeds, then fuzzes for N seconds (default 600), keeping what it finds in
-# build/fuzz/fuzz-corpus/TARGET/. A crash, leak, timeout or sanitizer report
-# ends the run with a non-zero status and leaves the input in
-# build/fuzz/artifacts/; copy it into fuzz/regressions/TARGET/ once it is fixed.
-# --check: only go over the regression inputs and the seeds, no fuzzing.
+# first goes over its regression inputs (fuzz/regressions/TARGET/), its seeds
+# and what earlier runs kept, then fuzzes; N seconds in all (default 600).
+# New inputs are kept in build/fuzz/fuzz-corpus/TARGET/. A crash, leak,
+# timeout or sanitizer report ends the run with a non-zero status and leaves
+# the input in build/fuzz/artifacts/; copy it into fuzz/regressions/TARGET/
+# once it is fixed.
+# --check: only go over those inputs, no fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=600
@@ -44,10 +45,12 @@ for target in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$target
   mkdir -p "$corpus"
   options=(-max_len=$max_len -timeout=20 -rss_limit_mb=1024 -artifact_prefix="$build/artifacts/$target-")
-  echo "== $target: regression inputs and seeds"
-  "$fuzzer" "${options[@]}" -runs=0 "$regressions" "$seeds" "$corpus"
-  if [ "$check" -eq 0 ]; then
-    echo "== $target: fuzzing for $seconds s"
+  if [ "$check" -eq 1 ]; then
+    echo "== $target: regression inputs, seeds and kept corpus"
+    "$fuzzer" "${options[@]}" -runs=0 "$regressions" "$seeds" "$corpus"
+  else
+    # The run goes over every input of the three folders first.
+    echo "== $target: regression inputs, seeds and kept corpus, then fuzzing ($seconds s in all)"
     "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "$seeds" "$regressions"
   fi
 done

@@ -25,6 +25,14 @@ int32_t MemoryStream::seek(int32_t offset, int32_t origin)
 
 uint32_t MemoryStream::read(void* destination, uint32_t element_size, uint32_t count)
 {
+    if (element_size == 1 && count == 1) {  // the picture decoder reads one byte at a time
+        if (position_ >= size_) {
+            return 0;
+        }
+        *static_cast<uint8_t*>(destination) = data_[position_];
+        ++position_;
+        return 1;
+    }
     const uint64_t left = static_cast<uint64_t>(size_ - position_);
     uint64_t wanted = static_cast<uint64_t>(element_size) * count;
     if (wanted > left) {

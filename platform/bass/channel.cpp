@@ -1,24 +1,45 @@
 #include "platform/bass/channel.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/bass/output.h"
 
 namespace bass {
 
 namespace {
 
-constexpr size_t kRingFrames = 32768;   // about 0.75 s decoded ahead
-constexpr size_t kDecodeFrames = 4096;  // frames decoded per turn
+constexpr size_t kRingFrames = 32768;    // decoded ahead: about 0.75 s at 44.1 kHz
+constexpr size_t kDecodeFrames = 4096;   // frames decoded per turn
+constexpr size_t kPendingFrames = 4096;  // frames taken from the ring at a time
 
 static_assert((Channel::kHistoryFrames & (Channel::kHistoryFrames - 1)) == 0);
 static_assert(Channel::kHistoryFrames >= kFftSize + kRenderChunk);
+
+// Room for the source samples of kHistoryFrames output frames plus one
+// spectrum's block: a power of two.
+size_t history_size(double source_frames_per_output_frame) {
+    const double needed = std::ceil(double(Channel::kHistoryFrames) * source_frames_per_output_frame) + kFftSize + 2;
+    size_t size = 1;
+    while (double(size) < needed) size *= 2;
+    return size;
+}
 
 }  // namespace
 
 Channel::Channel(std::unique_ptr<VorbisSource> source)
     : source_(std::move(source)),
       ring_(kRingFrames),
+      resampler_(source_->source_rate(), kOutputRate),
       chunk_(new float[2 * kRenderChunk]),
-      history_(new float[kHistoryFrames]()) {}
+      consumed_at_(new size_t[kRenderChunk]),
+      pending_(new float[2 * kPendingFrames]),
+      source_frames_per_output_frame_(double(source_->source_rate()) / double(kOutputRate)),
+      history_end_at_(new int64_t[kHistoryFrames]()) {
+    const size_t size = history_size(source_frames_per_output_frame_);
+    history_.reset(new float[size]());
+    history_mask_ = size - 1;
+}
 
 std::unique_ptr<Channel> Channel::start(std::unique_ptr<VorbisSource> source) {
     std::unique_ptr<Channel> channel(new Channel(std::move(source)));
@@ -48,28 +69,65 @@ void Channel::decode_ahead() {
 }
 
 void Channel::play(bool restart) {
-    if (restart) ring_.restart();
+    if (restart) {
+        ring_.restart();
+        resampler_.reset();
+        pending_frames_ = pending_used_ = 0;
+    }
     state_ = State::playing;
 }
 
 void Channel::stop() { state_ = State::stopped; }
 
+size_t Channel::resample(size_t frames, int64_t first_frame, bool wait) {
+    size_t written = 0;
+    while (written < frames) {
+        if (pending_used_ == pending_frames_) {
+            pending_frames_ = ring_.read(pending_.get(), kPendingFrames, wait);
+            pending_used_ = 0;
+            if (pending_frames_ == 0) break;
+        }
+        const float* in = pending_.get() + 2 * pending_used_;
+        size_t consumed = 0;
+        const size_t made = resampler_.process(in, pending_frames_ - pending_used_, &consumed,
+                                               chunk_.get() + 2 * written, frames - written, consumed_at_.get());
+        for (size_t i = 0; i < consumed; ++i) {
+            history_[size_t(history_end_ + int64_t(i)) & history_mask_] = 0.5f * (in[2 * i] + in[2 * i + 1]);
+        }
+        for (size_t j = 0; j < made; ++j) {
+            const size_t frame = size_t(first_frame + int64_t(written + j)) % kHistoryFrames;
+            history_end_at_[frame] = history_end_ + int64_t(consumed_at_[j]);
+        }
+        history_end_ += int64_t(consumed);
+        pending_used_ += consumed;
+        written += made;
+    }
+    return written;
+}
+
+void Channel::record_silence(size_t frames, int64_t first_frame) {
+    for (size_t j = 0; j < frames; ++j) {
+        silence_owed_ += source_frames_per_output_frame_;
+        while (silence_owed_ >= 1.0) {
+            history_[size_t(history_end_) & history_mask_] = 0.0f;
+            ++history_end_;
+            silence_owed_ -= 1.0;
+        }
+        history_end_at_[size_t(first_frame + int64_t(j)) % kHistoryFrames] = history_end_;
+    }
+}
+
 void Channel::render(float* mix, size_t frames, int64_t first_frame, bool wait) {
     size_t got = 0;
     if (state_ == State::playing) {
-        got = ring_.read(chunk_.get(), frames, wait);
-        if (got < frames && ring_.drained()) {
+        got = resample(frames, first_frame, wait);
+        if (got < frames && pending_used_ == pending_frames_ && ring_.drained()) {
             state_ = State::ended;
             ended_at_ = first_frame + int64_t(got);
         }
     }
-    for (size_t i = 0; i < got; ++i) {
-        const float left = chunk_[2 * i], right = chunk_[2 * i + 1];
-        mix[2 * i] += left;
-        mix[2 * i + 1] += right;
-        history_[size_t(first_frame + int64_t(i)) % kHistoryFrames] = 0.5f * (left + right);
-    }
-    for (size_t i = got; i < frames; ++i) history_[size_t(first_frame + int64_t(i)) % kHistoryFrames] = 0.0f;
+    for (size_t i = 0; i < 2 * got; ++i) mix[i] += chunk_[i];
+    record_silence(frames - got, first_frame + int64_t(got));
 }
 
 bool Channel::silent_at(int64_t frame) const {
@@ -82,10 +140,11 @@ bool Channel::silent_at(int64_t frame) const {
 }
 
 void Channel::copy_history(int64_t end_frame, float* mono) const {
-    const int64_t first = end_frame - int64_t(kFftSize);
+    const int64_t end = end_frame > 0 ? history_end_at_[size_t(end_frame - 1) % kHistoryFrames] : 0;
+    const int64_t first = end - int64_t(kFftSize);
     for (size_t i = 0; i < kFftSize; ++i) {
-        const int64_t frame = first + int64_t(i);
-        mono[i] = frame < 0 ? 0.0f : history_[size_t(frame) % kHistoryFrames];
+        const int64_t at = first + int64_t(i);
+        mono[i] = at < 0 ? 0.0f : history_[size_t(at) & history_mask_];
     }
 }
 

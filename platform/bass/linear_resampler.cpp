@@ -16,12 +16,15 @@ void LinearResampler::reset() {
 }
 
 size_t LinearResampler::process(const float* in, size_t in_frames, size_t* consumed, float* out,
-                                size_t out_capacity) {
+                                size_t out_capacity, size_t* consumed_at) {
     size_t used = 0;
     size_t written = 0;
     if (step_ == 1.0) {
         written = std::min(in_frames, out_capacity);
         std::copy(in, in + 2 * written, out);
+        if (consumed_at) {
+            for (size_t j = 0; j < written; ++j) consumed_at[j] = j + 1;
+        }
         *consumed = written;
         return written;
     }
@@ -42,6 +45,7 @@ size_t LinearResampler::process(const float* in, size_t in_frames, size_t* consu
         const float t = static_cast<float>(position_);
         out[2 * written] = last_[0] + (in[2 * used] - last_[0]) * t;
         out[2 * written + 1] = last_[1] + (in[2 * used + 1] - last_[1]) * t;
+        if (consumed_at) consumed_at[written] = used;
         ++written;
         position_ += step_;
     }

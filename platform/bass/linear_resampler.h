@@ -13,7 +13,11 @@ public:
     // Reads frames from `in` (interleaved stereo) and writes up to `out_capacity`
     // frames to `out`. Returns the frames written; *consumed receives the
     // input frames used up. Input left over must be offered again.
-    size_t process(const float* in, size_t in_frames, size_t* consumed, float* out, size_t out_capacity);
+    // consumed_at (optional, out_capacity entries): for each frame written, the
+    // input frames of this call used up by then; the last of those is the
+    // frame that output frame starts from.
+    size_t process(const float* in, size_t in_frames, size_t* consumed, float* out, size_t out_capacity,
+                   size_t* consumed_at = nullptr);
 
     // Forgets the stream so far (after a seek).
     void reset();

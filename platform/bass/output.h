@@ -10,6 +10,9 @@
 
 namespace bass {
 
+// Every output plays interleaved stereo at this rate, whatever the streams' own.
+constexpr unsigned kOutputRate = 44100;
+
 class Mixer;
 
 class Output {

@@ -7,7 +7,6 @@
 #include "platform/bass/channel.h"
 #include "platform/bass/mixer.h"
 #include "platform/bass/output.h"
-#include "platform/bass/vorbis_source.h"
 
 namespace bass {
 

@@ -9,7 +9,6 @@
 #include "platform/bass/mixer.h"
 #include "platform/bass/output.h"
 #include "platform/bass/threads.h"
-#include "platform/bass/vorbis_source.h"
 
 namespace bass {
 

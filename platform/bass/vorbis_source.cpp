@@ -107,7 +107,6 @@ VorbisSource::VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, u
       decoder_(decoder),
       source_rate_(rate),
       channels_(channels),
-      resampler_(rate, kOutputRate),
       packet_(new float[2 * kMaxPacketFrames]) {}
 
 VorbisSource::~VorbisSource() { stb_vorbis_close(decoder_); }
@@ -129,17 +128,16 @@ size_t VorbisSource::read(float* stereo, size_t capacity) {
         // The decoder has taken the first packet (which yields no frames) when
         // it opened or rewound, so no frames means the end.
         if (packet_used_ == packet_frames_ && !decode_next_packet()) break;
-        size_t consumed = 0;
-        written += resampler_.process(packet_.get() + 2 * packet_used_, packet_frames_ - packet_used_, &consumed,
-                                      stereo + 2 * written, capacity - written);
-        packet_used_ += consumed;
+        const size_t frames = std::min(packet_frames_ - packet_used_, capacity - written);
+        std::copy(packet_.get() + 2 * packet_used_, packet_.get() + 2 * (packet_used_ + frames), stereo + 2 * written);
+        packet_used_ += frames;
+        written += frames;
     }
     return written;
 }
 
 void VorbisSource::rewind() {
     stb_vorbis_seek_start(decoder_);
-    resampler_.reset();
     packet_frames_ = packet_used_ = 0;
 }
 

@@ -1,5 +1,5 @@
 // An Ogg Vorbis file read piece by piece and delivered as stereo float frames
-// at the output rate.
+// at its own sample rate.
 #pragma once
 
 #include <cstddef>
@@ -7,13 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/bass/linear_resampler.h"
-
 struct stb_vorbis;
 
 namespace bass {
-
-constexpr unsigned kOutputRate = 44100;
 
 class VorbisSource;
 
@@ -57,7 +53,6 @@ private:
     stb_vorbis* decoder_;
     unsigned source_rate_;
     int channels_;
-    LinearResampler resampler_;
     std::unique_ptr<float[]> packet_;  // the current packet as stereo at the source rate
     size_t packet_frames_ = 0;
     size_t packet_used_ = 0;

@@ -33,15 +33,14 @@ void drop_sound(const int16_t*, size_t, void*)
 }
 
 // Presents until the run ends, when that is known: the frames asked for, or
-// about one showing of the show without looping (its length, the two start-up
-// flips, the first pass and the one past the end).
+// one showing of the show without looping.
 std::optional<int64_t> expected_presents(const capture::CaptureOptions& options)
 {
     if (options.duration_frames) {
         return options.from_frame + *options.duration_frames;
     }
     if (options.no_loop && !options.cancel) {
-        return int64_t{kShowLengthMs} * options.fps / 1000 + 4;
+        return capture::presents_without_loop(options.fps, options.windowed);
     }
     return std::nullopt;
 }
@@ -77,6 +76,10 @@ int main(int argc, char** argv)
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
 
+    if (options.output == capture::OutputKind::none) {
+        std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
+    }
+
     capture::CaptureSession session(options, expected_presents(options));
     if (!session.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
         return complain(session.error(), session.error_status());
@@ -88,6 +91,7 @@ int main(int argc, char** argv)
         bass::virtual_set_sink(drop_sound, nullptr);
     }
     std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a failed write
+    std::signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit
     std::signal(SIGINT, on_interrupt);
 
     const int status = run_show(GetModuleHandleA(nullptr));
@@ -96,9 +100,9 @@ int main(int argc, char** argv)
     if (!session.finish()) {
         return complain(session.error(), session.error_status());
     }
-    std::string summary = "ran " + std::to_string(session.presents()) + " presents";
+    std::string summary = "ran " + capture::count_of(session.presents(), "present");
     if (options.output != capture::OutputKind::none) {
-        summary += ", wrote " + std::to_string(session.frames_written()) + " frames to " + options.output_path;
+        summary += ", wrote " + capture::count_of(session.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
     return session.interrupted() ? kStatusInterrupted : status;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/api/win32_api.h"
+#include "show/show_state.h"
 
 namespace capture {
 
@@ -109,6 +110,13 @@ bool ends_with_extension(const std::string& path, std::string_view extension)
     return true;
 }
 
+// Videos written through ffmpeg (H.264 and AAC; FFV1 and FLAC with --lossless).
+constexpr std::string_view kVideoExtensions[] = {".mp4", ".mkv", ".mov"};
+// Other names that plainly ask for a video: refused rather than taken for a
+// folder of PNG files.
+constexpr std::string_view kRefusedVideoExtensions[] = {".webm", ".avi", ".wmv", ".flv", ".m4v", ".mpg", ".mpeg",
+                                                        ".ts",   ".ogv", ".gif", ".3gp", ".mts", ".vob"};
+
 class Parser {
 public:
     explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
@@ -175,6 +183,8 @@ private:
             switch_flag(options_.windowed);
         } else if (flag == "--progress") {
             switch_flag(options_.progress);
+        } else if (flag == "--lossless") {
+            switch_flag(options_.lossless);
         } else if (flag == "--fps") {
             take_number(flag, inline_value, 1, 1000, options_.fps);
         } else if (flag == "--depth") {
@@ -282,9 +292,20 @@ private:
         if (!take_path(flag, inline_value, options_.output_path)) {
             return;
         }
-        const bool video =
-            ends_with_extension(options_.output_path, ".mp4") || ends_with_extension(options_.output_path, ".mkv");
-        options_.output = video ? OutputKind::video_file : OutputKind::png_directory;
+        for (const std::string_view extension : kVideoExtensions) {
+            if (ends_with_extension(options_.output_path, extension)) {
+                options_.output = OutputKind::video_file;
+                return;
+            }
+        }
+        for (const std::string_view extension : kRefusedVideoExtensions) {
+            if (ends_with_extension(options_.output_path, extension)) {
+                fail(flag + " " + options_.output_path + ": " + std::string(extension) +
+                     " videos are not written; use .mp4, .mkv or .mov, or a folder for PNG frames");
+                return;
+            }
+        }
+        options_.output = OutputKind::png_directory;
     }
 
     bool take_path(const std::string& flag, const std::optional<std::string>& inline_value, std::string& target)
@@ -336,6 +357,20 @@ private:
             fail("--client-size needs --windowed: full screen shows the whole display");
             return;
         }
+        if (options_.lossless && !(options_.output == OutputKind::video_file &&
+                                   ends_with_extension(options_.output_path, ".mkv"))) {
+            fail("--lossless writes Matroska only: give --out FILE.mkv");
+            return;
+        }
+        if (options_.no_loop && !options_.cancel) {
+            const int64_t presents = presents_without_loop(options_.fps, options_.windowed);
+            if (options_.from_frame >= presents) {
+                fail("--from " + std::to_string(options_.from_frame) + " is past the end of the show: without "
+                     "looping it presents frames 0 to " + std::to_string(presents - 1) + " at " +
+                     std::to_string(options_.fps) + " fps");
+                return;
+            }
+        }
         if (!options_.export_images_dir.empty()) {
             return;
         }
@@ -364,6 +399,13 @@ ParsedOptions parse_capture_options(const std::vector<std::string>& arguments)
     return Parser(arguments).run();
 }
 
+int64_t presents_without_loop(int fps, bool windowed)
+{
+    constexpr int64_t kClearingFlips = 2;
+    const int64_t show = int64_t{kShowLengthMs} * fps / 1000 + 2;
+    return windowed ? show : show + kClearingFlips;
+}
+
 std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
@@ -379,12 +421,16 @@ starts; the show's first picture is frame 2.
 Output:
   --out DIR           write DIR/frame-NNNNNN.png (DIR is created if missing)
   --out FILE.mp4      write a video with the sound that played (needs ffmpeg;
-                      .mkv works too); time in which nothing was presented,
-                      such as the pause before the show repeats, holds the
-                      last picture so that picture and sound stay together
+                      .mkv and .mov work too; other video names are refused);
+                      time in which nothing was presented, such as the pause
+                      before the show repeats, holds the last picture so that
+                      picture and sound stay together
+  --lossless          with --out FILE.mkv: keep every pixel (FFV1, RGB) and
+                      the sound as FLAC
   --trace FILE        write the platform calls and their results, one JSON
                       object a line
   --progress          show a progress bar even when stderr is no terminal
+                      (fast-forwarding up to --from, then writing)
   --export-images DIR write the three embedded PCX pictures (image-a.pcx,
                       image-b.pcx, digit-strip.pcx) byte for byte and exit
 

@@ -39,6 +39,7 @@ struct CaptureOptions {
     int client_height = 1024;
     std::vector<KeyPress> presses;
     bool progress = false;
+    bool lossless = false;  // video: every pixel kept (FFV1) and the sound as FLAC
     std::string export_images_dir;
     std::string music_path;  // empty: the show's own music file
     bool help = false;
@@ -50,6 +51,11 @@ struct ParsedOptions {
 };
 
 ParsedOptions parse_capture_options(const std::vector<std::string>& arguments);
+
+// Presents of one showing without looping, frames 0 to this minus one: the
+// show's length at fps, the pass past its end and, full screen, the display's
+// two clearing flips.
+int64_t presents_without_loop(int fps, bool windowed);
 
 // The text of --help.
 std::string capture_usage();

@@ -39,7 +39,7 @@ PlatformSettings platform_settings(const CaptureOptions& options)
 CaptureSession::CaptureSession(const CaptureOptions& options, std::optional<int64_t> expected_presents)
     : options_(options),
       clock_(options.clock_start, options.fps),
-      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents)
+      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents, options.from_frame)
 {
     for (const KeyPress& press : options.presses) {
         keys_.add(press);
@@ -63,6 +63,11 @@ bool CaptureSession::fail(const std::string& message, int status)
     return false;
 }
 
+std::string CaptureSession::trace_error() const
+{
+    return "cannot write the trace " + options_.trace_path + ": " + std::strerror(trace_.error_number());
+}
+
 bool CaptureSession::open(std::function<void(int64_t)> audio_clock)
 {
     if (!options_.trace_path.empty() && !trace_.open(options_.trace_path)) {
@@ -71,7 +76,7 @@ bool CaptureSession::open(std::function<void(int64_t)> audio_clock)
     if (options_.output == OutputKind::png_directory) {
         output_ = make_png_directory_output(options_.output_path);
     } else if (options_.output == OutputKind::video_file) {
-        output_ = make_video_output(options_.output_path, options_.fps);
+        output_ = make_video_output(options_.output_path, options_.fps, options_.lossless);
     }
     if (output_ && !output_->open()) {
         return fail(output_->error(), output_->error_status());
@@ -126,6 +131,12 @@ void CaptureSession::presented(const PresentedPicture& picture)
     }
     if (trace_.is_open()) {
         trace_.present(frame, file);
+        if (trace_.failed() && !failed_) {
+            // The trace would be incomplete: the run ends here.
+            failed_ = true;
+            fail(trace_error(), kStatusCannotCreate);
+            stop_soon();
+        }
     }
     clock_.present();
     progress_.update(clock_.frames());
@@ -136,7 +147,7 @@ bool CaptureSession::finish()
     progress_.finish(clock_.frames());
     emulated::use_backend(nullptr);
     if (trace_.is_open() && !trace_.close()) {
-        fail("cannot write the trace " + options_.trace_path, kStatusCannotCreate);
+        fail(trace_error(), kStatusCannotCreate);
     }
     if (output_ && !failed_ && !output_->finish()) {
         fail(output_->error(), output_->error_status());

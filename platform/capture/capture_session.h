@@ -51,6 +51,7 @@ public:
 private:
     void presented(const PresentedPicture& picture);
     bool fail(const std::string& message, int status);
+    std::string trace_error() const;
 
     CaptureOptions options_;
     VirtualClock clock_;

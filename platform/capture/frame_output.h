@@ -48,6 +48,7 @@ constexpr int kStatusUnavailable = 69;
 constexpr int kStatusCannotCreate = 73;
 
 std::unique_ptr<FrameOutput> make_png_directory_output(const std::string& directory);
-std::unique_ptr<FrameOutput> make_video_output(const std::string& path, int fps);
+// lossless: FFV1 and FLAC (Matroska) instead of H.264 and AAC.
+std::unique_ptr<FrameOutput> make_video_output(const std::string& path, int fps, bool lossless);
 
 }  // namespace capture

@@ -1,8 +1,16 @@
-// Frames as DIR/frame-NNNNNN.png.
+// Frames as DIR/frame-NNNNNN.png, encoded and written by a small pool of
+// threads while the show computes the next frames. Each file's bytes depend
+// on its picture alone, so the order the threads finish in does not show.
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/capture/frame_output.h"
 #include "platform/capture/png_encoder.h"
@@ -11,9 +19,56 @@ namespace capture {
 
 namespace {
 
+// Threads that encode; the show's own thread keeps computing meanwhile.
+int encoder_threads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+// A picture waiting for or being written. The buffers are kept from frame to
+// frame, so after the first few frames nothing more is allocated for them.
+struct Job {
+    RgbImage image;
+    std::string path;
+    int64_t frame = 0;
+};
+
+// Writes the whole file under a hidden name beside it, then renames it into
+// place: a frame that cannot be written completely leaves no file behind.
+bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    const std::filesystem::path target(path);
+    std::string hidden_name = ".";
+    hidden_name.append(target.filename().string()).append(".partial");
+    const std::string partial = (target.parent_path() / hidden_name).string();
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int write_errno = errno;
+    const bool closed = std::fclose(file) == 0;
+    const int close_errno = errno;
+    if (!written || !closed) {
+        error = "cannot write " + path + ": " + std::strerror(written ? close_errno : write_errno);
+        std::remove(partial.c_str());
+        return false;
+    }
+    if (std::rename(partial.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
 class PngDirectoryOutput final : public FrameOutput {
 public:
     explicit PngDirectoryOutput(std::string directory) : directory_(std::move(directory)) {}
+
+    ~PngDirectoryOutput() override { stop_threads(); }
 
     bool open() override
     {
@@ -24,27 +79,40 @@ public:
                             (error ? error.message() : std::string("a file of that name is in the way")),
                         kStatusCannotCreate);
         }
+        const int threads = encoder_threads();
+        // One picture more than there are threads, so that the show can hand
+        // over its next picture while every thread is busy.
+        jobs_.resize(static_cast<size_t>(threads) + 1);
+        for (Job& job : jobs_) {
+            free_.push_back(&job);
+        }
+        for (int i = 0; i < threads; ++i) {
+            threads_.emplace_back([this] { encode_and_write(); });
+        }
         return true;
     }
 
     bool write(const RgbImage& image, int64_t frame, int64_t) override
     {
-        const std::vector<uint8_t>& png = encoder_.encode(image);
-        if (png.empty()) {
-            return fail("cannot compress frame " + std::to_string(frame), kStatusSoftware);
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !free_.empty() || failed_; });
+        if (failed_) {
+            lock.unlock();
+            return fail_after_thread_error();
         }
-        const std::string path = (std::filesystem::path(directory_) / file_name(frame)).string();
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) {
-            return fail("cannot write " + path + ": " + std::strerror(errno), kStatusCannotCreate);
-        }
-        const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-        const int write_errno = errno;
-        if (std::fclose(file) != 0 || !written) {
-            return fail("cannot write " + path + ": " + std::strerror(written ? errno : write_errno),
-                        kStatusCannotCreate);
-        }
-        ++written_;
+        Job* job = free_.back();
+        free_.pop_back();
+        lock.unlock();
+
+        job->image.width = image.width;
+        job->image.height = image.height;
+        job->image.rgb.assign(image.rgb.begin(), image.rgb.end());
+        job->frame = frame;
+        job->path = (std::filesystem::path(directory_) / file_name(frame)).string();
+
+        lock.lock();
+        waiting_.push_back(job);
+        changed_.notify_all();
         return true;
     }
 
@@ -55,12 +123,95 @@ public:
         return name;
     }
 
-    bool finish() override { return true; }
-    int64_t timeline_frames() const override { return written_; }
+    bool finish() override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return (waiting_.empty() && free_.size() == jobs_.size()) || failed_; });
+        const bool failed = failed_;
+        lock.unlock();
+        stop_threads();
+        return failed ? fail_after_thread_error() : true;
+    }
+
+    int64_t timeline_frames() const override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return written_;
+    }
 
 private:
+    void encode_and_write()
+    {
+        PngEncoder encoder;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
+            if (waiting_.empty()) {
+                return;
+            }
+            Job* job = waiting_.front();
+            waiting_.pop_front();
+            lock.unlock();
+
+            std::string error;
+            int status = kStatusCannotCreate;
+            const std::vector<uint8_t>& png = encoder.encode(job->image);
+            bool written = false;
+            if (png.empty()) {
+                error = "cannot compress frame " + std::to_string(job->frame);
+                status = kStatusSoftware;
+            } else {
+                written = write_whole_file(job->path, png, error);
+            }
+
+            lock.lock();
+            if (written) {
+                ++written_;
+            } else if (!failed_) {
+                failed_ = true;
+                thread_error_ = error;
+                thread_error_status_ = status;
+            }
+            free_.push_back(job);
+            changed_.notify_all();
+        }
+    }
+
+    // Called without the lock held.
+    bool fail_after_thread_error()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return fail(thread_error_, thread_error_status_);
+    }
+
+    void stop_threads()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            if (failed_) {
+                waiting_.clear();  // nothing more is written after a failure
+            }
+        }
+        changed_.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+    }
+
     std::string directory_;
-    PngEncoder encoder_;
+    std::vector<Job> jobs_;
+    std::vector<std::thread> threads_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Job*> free_;
+    std::deque<Job*> waiting_;
+    bool stopping_ = false;
+    bool failed_ = false;
+    std::string thread_error_;
+    int thread_error_status_ = 0;
     int64_t written_ = 0;
 };
 

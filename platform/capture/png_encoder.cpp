@@ -72,16 +72,19 @@ const std::vector<uint8_t>& PngEncoder::encode(const RgbImage& image)
     }
     close_chunk(file_, chunk);
 
-    chunk = open_chunk(file_, "IDAT");
-    const size_t data_start = file_.size();
+    // Deflated into a buffer of its own that keeps its size from frame to
+    // frame, then copied behind the chunk header.
     uLongf packed = compressBound(static_cast<uLong>(filtered_.size()));
-    file_.resize(data_start + packed);
-    if (compress2(file_.data() + data_start, &packed, filtered_.data(), static_cast<uLong>(filtered_.size()),
-                  kFastestLevel) != Z_OK) {
+    if (deflated_.size() < packed) {
+        deflated_.resize(packed);
+    }
+    if (compress2(deflated_.data(), &packed, filtered_.data(), static_cast<uLong>(filtered_.size()), kFastestLevel) !=
+        Z_OK) {
         file_.clear();
         return file_;
     }
-    file_.resize(data_start + packed);
+    chunk = open_chunk(file_, "IDAT");
+    file_.insert(file_.end(), deflated_.begin(), deflated_.begin() + static_cast<ptrdiff_t>(packed));
     close_chunk(file_, chunk);
 
     chunk = open_chunk(file_, "IEND");

@@ -17,6 +17,7 @@ public:
 
 private:
     std::vector<uint8_t> filtered_;
+    std::vector<uint8_t> deflated_;
     std::vector<uint8_t> file_;
 };
 

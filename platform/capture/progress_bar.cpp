@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace capture {
 
@@ -19,10 +18,38 @@ std::string clock_text(double seconds)
     return text;
 }
 
+std::string bar(int64_t done, int64_t total)
+{
+    const double part = std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
+    const int filled = static_cast<int>(part * kBarWidth);
+    std::string text = "[";
+    text.append(filled, '#').append(kBarWidth - filled, '.').append("] ");
+    return text;
+}
+
+std::string speed(double frames, double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "  (%.0f fps) ", seconds > 0 ? frames / seconds : 0.0);
+    return text;
+}
+
 }  // namespace
 
-ProgressBar::ProgressBar(bool enabled, std::optional<int64_t> total_frames)
-    : enabled_(enabled), total_(total_frames), started_(std::chrono::steady_clock::now()), last_drawn_(started_)
+std::string count_of(int64_t count, const std::string& noun)
+{
+    std::string text = std::to_string(count);
+    text.append(" ").append(noun).append(count == 1 ? "" : "s");
+    return text;
+}
+
+ProgressBar::ProgressBar(bool enabled, std::optional<int64_t> total_frames, int64_t first_written)
+    : enabled_(enabled),
+      total_(total_frames),
+      first_written_(first_written),
+      started_(std::chrono::steady_clock::now()),
+      writing_started_(started_),
+      last_drawn_(started_)
 {
 }
 
@@ -32,6 +59,13 @@ void ProgressBar::update(int64_t frames)
         return;
     }
     const auto now = std::chrono::steady_clock::now();
+    if (!writing_ && frames >= first_written_) {
+        // The first frame written: the speed and the time left count from
+        // here, and the line changes at once from fast-forwarding to writing.
+        writing_ = true;
+        writing_started_ = now;
+        drawn_ = false;
+    }
     if (drawn_ && now - last_drawn_ < kRedrawInterval) {
         return;
     }
@@ -51,27 +85,43 @@ void ProgressBar::finish(int64_t frames)
 void ProgressBar::draw(int64_t frames)
 {
     drawn_ = true;
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    const double rate = elapsed > 0 ? static_cast<double>(frames) / elapsed : 0.0;
-    std::string line = "\r";
-    if (total_ && *total_ > 0) {
-        const double done = std::min(1.0, static_cast<double>(frames) / static_cast<double>(*total_));
-        const int filled = static_cast<int>(done * kBarWidth);
-        line.append("[").append(filled, '#').append(kBarWidth - filled, '.').append("] ");
-        line.append(std::to_string(frames)).append("/").append(std::to_string(*total_)).append(" frames  ");
-        line.append(clock_text(elapsed)).append(" taken");
-        if (rate > 0) {
-            const int64_t left = *total_ - std::min(frames, *total_);
-            line.append(", ").append(clock_text(static_cast<double>(left) / rate)).append(" left");
+    const auto now = std::chrono::steady_clock::now();
+    const double elapsed = std::chrono::duration<double>(now - started_).count();
+    const double writing_elapsed = writing_ ? std::chrono::duration<double>(now - writing_started_).count() : 0.0;
+    std::string text = line(frames, elapsed, writing_elapsed);
+    const size_t length = text.size();
+    if (length < drawn_length_) {
+        text.append(drawn_length_ - length, ' ');  // covers the rest of a longer line before it
+    }
+    drawn_length_ = length;
+    std::fputc('\r', stderr);
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+std::string ProgressBar::line(int64_t frames, double elapsed, double writing_elapsed) const
+{
+    if (frames < first_written_) {
+        std::string text = "fast-forward ";
+        text.append(bar(frames, first_written_)).append(std::to_string(frames)).append("/");
+        text.append(std::to_string(first_written_)).append(" frames  ").append(clock_text(elapsed)).append(" taken");
+        return text.append(speed(static_cast<double>(frames), elapsed));
+    }
+    const int64_t written = frames - first_written_;
+    std::string text;
+    if (total_ && *total_ > first_written_) {
+        const int64_t to_write = *total_ - first_written_;
+        text.append(bar(written, to_write)).append(std::to_string(written)).append("/");
+        text.append(count_of(to_write, "frame")).append("  ").append(clock_text(elapsed)).append(" taken");
+        if (written > 0 && writing_elapsed > 0) {
+            const double left = static_cast<double>(to_write - std::min(written, to_write)) * writing_elapsed /
+                                static_cast<double>(written);
+            text.append(", ").append(clock_text(left)).append(" left");
         }
     } else {
-        line.append(std::to_string(frames)).append(" frames  ").append(clock_text(elapsed)).append(" taken");
+        text.append(count_of(written, "frame")).append("  ").append(clock_text(elapsed)).append(" taken");
     }
-    char speed[32];
-    std::snprintf(speed, sizeof speed, "  (%.0f fps) ", rate);
-    line += speed;
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
+    return text.append(speed(static_cast<double>(written), writing_elapsed));
 }
 
 }  // namespace capture

@@ -1,5 +1,6 @@
 #include "platform/capture/trace_writer.h"
 
+#include <cerrno>
 #include <cinttypes>
 
 #include "platform/api/win32_api.h"
@@ -37,6 +38,7 @@ bool TraceWriter::open(const std::string& path)
     }
     std::setvbuf(file_, nullptr, _IOFBF, kBufferBytes);
     failed_ = false;
+    error_number_ = 0;
     return true;
 }
 
@@ -45,15 +47,19 @@ bool TraceWriter::close()
     if (file_ == nullptr) {
         return !failed_;
     }
-    failed_ = std::fclose(file_) != 0 || failed_;
+    if (std::fclose(file_) != 0 && !failed_) {
+        failed_ = true;
+        error_number_ = errno;
+    }
     file_ = nullptr;
     return !failed_;
 }
 
 void TraceWriter::line(const char* text)
 {
-    if (file_ != nullptr && std::fputs(text, file_) < 0) {
+    if (file_ != nullptr && !failed_ && std::fputs(text, file_) < 0) {
         failed_ = true;
+        error_number_ = errno;
     }
 }
 

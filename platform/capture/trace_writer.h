@@ -22,6 +22,9 @@ public:
     // Flushes and closes; false when anything could not be written.
     bool close();
     bool is_open() const { return file_ != nullptr; }
+    // A line could not be written; error_number() says why (errno).
+    bool failed() const { return failed_; }
+    int error_number() const { return error_number_; }
 
     void clock(uint32_t reading);
     void key_state(int virtual_key, uint16_t state);
@@ -40,6 +43,7 @@ private:
 
     FILE* file_ = nullptr;
     bool failed_ = false;
+    int error_number_ = 0;
 };
 
 // text as a JSON string literal, quotes included.

@@ -1,5 +1,6 @@
 // Frames as a video: raw RGB frames piped to ffmpeg while the show runs,
-// then the sound that played muxed in beside them.
+// then the sound that played muxed in beside them. H.264 and AAC, or with
+// lossless FFV1 (RGB, every pixel kept) and FLAC.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ bool ends_with(const std::string& text, const std::string& tail)
 
 class VideoOutput final : public FrameOutput {
 public:
-    VideoOutput(std::string path, int fps) : path_(std::move(path)), fps_(fps) {}
+    VideoOutput(std::string path, int fps, bool lossless) : path_(std::move(path)), fps_(fps), lossless_(lossless) {}
 
     ~VideoOutput() override { remove_work_files(); }
 
@@ -82,8 +83,12 @@ public:
         }
         std::vector<std::string> mux = {ffmpeg_, "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                         "-i", video_work_, "-f", "s16le", "-ar", "44100", "-ac", "2",
-                                        "-i", audio_work_, "-map", "0:v", "-map", "1:a", "-c:v", "copy",
-                                        "-c:a", "aac", "-b:a", "192k"};
+                                        "-i", audio_work_, "-map", "0:v", "-map", "1:a", "-c:v", "copy"};
+        if (lossless_) {
+            mux.insert(mux.end(), {"-c:a", "flac"});
+        } else {
+            mux.insert(mux.end(), {"-c:a", "aac", "-b:a", "192k"});
+        }
         if (ends_with(path_, ".mp4") || ends_with(path_, ".MP4")) {
             mux.insert(mux.end(), {"-movflags", "+faststart"});
         }
@@ -104,11 +109,20 @@ private:
     {
         width_ = image.width;
         height_ = image.height;
-        const std::vector<std::string> encode = {
+        std::vector<std::string> encode = {
             ffmpeg_, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgb24",
             "-video_size", std::to_string(width_) + "x" + std::to_string(height_), "-framerate",
-            std::to_string(fps_), "-i", "-", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-            "yuv420p", "-fps_mode", "passthrough", "-f", "matroska", video_work_};
+            std::to_string(fps_), "-i", "-"};
+        if (lossless_) {
+            // Every pixel as it was: FFV1 on planar RGB, each frame on its
+            // own, in slices that the encoder's threads share.
+            encode.insert(encode.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc",
+                                         "1", "-pix_fmt", "gbrp"});
+        } else {
+            encode.insert(encode.end(),
+                          {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
+        }
+        encode.insert(encode.end(), {"-fps_mode", "passthrough", "-f", "matroska", video_work_});
         if (!encoder_.start(encode, true)) {
             return fail("cannot start " + ffmpeg_ + ": " + std::strerror(errno), kStatusUnavailable);
         }
@@ -138,6 +152,7 @@ private:
 
     std::string path_;
     int fps_;
+    bool lossless_;
     std::string ffmpeg_;
     std::string video_work_;
     std::string audio_work_;
@@ -152,9 +167,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameOutput> make_video_output(const std::string& path, int fps)
+std::unique_ptr<FrameOutput> make_video_output(const std::string& path, int fps, bool lossless)
 {
-    return std::make_unique<VideoOutput>(path, fps);
+    return std::make_unique<VideoOutput>(path, fps, lossless);
 }
 
 }  // namespace capture

@@ -6,20 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/window_frame.h"
 #include "platform/emulated/emulator.h"
 
 namespace emulated {
 
 namespace {
 
-// The frame sizes of Windows 10 at 96 dpi: a sizing frame of 4 plus 4 of
-// padding, a dialog frame of 3, a thin border of 1, a caption of 23 and a
-// menu bar of 20.
-constexpr int kSizingFrame = 8;
-constexpr int kDialogFrame = 3;
-constexpr int kBorder = 1;
-constexpr int kCaption = 23;
-constexpr int kMenu = 20;
 constexpr ATOM kFirstAtom = 0xC001;
 
 struct WindowClass {
@@ -41,20 +34,6 @@ Windows& state()
 {
     static Windows instance;
     return instance;
-}
-
-RECT frame_for_style(DWORD style, bool menu)
-{
-    int side = 0;
-    if ((style & WS_THICKFRAME) != 0) {
-        side = kSizingFrame;
-    } else if ((style & WS_DLGFRAME) != 0) {
-        side = kDialogFrame;
-    } else if ((style & WS_BORDER) != 0) {
-        side = kBorder;
-    }
-    const int top = side + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0) + (menu ? kMenu : 0);
-    return {side, top, side, side};
 }
 
 WindowClass* find_class(LPCSTR name)
@@ -187,7 +166,7 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
     if (rect == nullptr) {
         return FALSE;
     }
-    const RECT frame = emulated::frame_for_style(style, menu != FALSE);
+    const RECT frame = window_frame(style, menu != FALSE);
     rect->left -= frame.left;
     rect->top -= frame.top;
     rect->right += frame.right;
@@ -233,7 +212,7 @@ HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD 
                             int height, HWND, HMENU menu, HINSTANCE, LPVOID)
 {
     const emulated::WindowClass* window_class = emulated::find_class(class_name);
-    const RECT frame = emulated::frame_for_style(style, menu != nullptr);
+    const RECT frame = window_frame(style, menu != nullptr);
     emulated::WindowRequest request;
     request.title = window_name != nullptr ? window_name : "";
     request.client = {x + frame.left, y + frame.top, width - frame.left - frame.right, height - frame.top - frame.bottom};

@@ -1,6 +1,7 @@
 // The window class, the show window, its procedure, the cursor and rectangles.
 #include <cstring>
 
+#include "platform/common/window_frame.h"
 #include "platform/fake/fake_state.h"
 
 using fake::detail::format;
@@ -10,12 +11,6 @@ using fake::detail::logging;
 using fake::detail::state;
 
 namespace {
-
-// Border sizes of a desktop theme: a sizing frame of 8 pixels, a caption of 23.
-constexpr LONG kSizingFrame = 8;
-constexpr LONG kThinBorder = 1;
-constexpr LONG kCaption = 23;
-constexpr LONG kMenuBar = 20;
 
 bool is_show_window(HWND window)
 {
@@ -80,22 +75,11 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
     if (rect == nullptr) {
         return FALSE;
     }
-    LONG border = 0;
-    if (style & WS_THICKFRAME) {
-        border = kSizingFrame;
-    } else if (style & (WS_BORDER | WS_DLGFRAME)) {
-        border = kThinBorder;
-    }
-    rect->left -= border;
-    rect->right += border;
-    rect->bottom += border;
-    rect->top -= border;
-    if ((style & WS_CAPTION) == WS_CAPTION) {
-        rect->top -= kCaption;
-    }
-    if (menu) {
-        rect->top -= kMenuBar;
-    }
+    const RECT frame = window_frame(style, menu != FALSE);
+    rect->left -= frame.left;
+    rect->top -= frame.top;
+    rect->right += frame.right;
+    rect->bottom += frame.bottom;
     return TRUE;
 }
 

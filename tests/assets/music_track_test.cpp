@@ -175,8 +175,53 @@ TEST_P(MusicGains, MoveThroughTheirRangeWithoutSticking)
     EXPECT_GT(share(*readings_, middle), 0.5);
 }
 
+// The value below which `share` of the readings' gains lie.
+unsigned percentile(const std::vector<FrameReading>& readings, const unsigned FrameReading::*gain, double share)
+{
+    std::vector<unsigned> gains;
+    for (const FrameReading& r : readings) {
+        gains.push_back(r.*gain);
+    }
+    const size_t at = std::min(gains.size() - 1, static_cast<size_t>(share * double(gains.size())));
+    std::nth_element(gains.begin(), gains.begin() + static_cast<std::ptrdiff_t>(at), gains.end());
+    return gains[at];
+}
+
+TEST_P(MusicGains, PrintTheirDistribution)
+{
+    const unsigned FrameReading::*gain = GetParam().gain;
+    std::printf("%s gain percentiles 5/25/50/75/95: %u %u %u %u %u\n", GetParam().name,
+                percentile(*readings_, gain, 0.05), percentile(*readings_, gain, 0.25),
+                percentile(*readings_, gain, 0.5), percentile(*readings_, gain, 0.75),
+                percentile(*readings_, gain, 0.95));
+}
+
 INSTANTIATE_TEST_SUITE_P(GreyAndRed, MusicGains,
                          ::testing::Values(GainCase{"grey", &FrameReading::grey}, GainCase{"red", &FrameReading::red}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With brighter off the show looks alive: the grey picture at around a
+// third to a half of full gain for half the show, seldom dark (quiet breaks
+// may be, the opening seconds not), seldom saturated.
+TEST_F(MusicTrack, KeepsTheGreyPictureBrightButSeldomSaturated)
+{
+    const std::vector<FrameReading>& r = *readings_;
+    const unsigned median = percentile(r, &FrameReading::grey, 0.5);
+    const double dark = share(r, [](const FrameReading& f) { return f.grey < 8000; });
+    const double saturated = share(r, [](const FrameReading& f) { return f.grey == 65535; });
+    std::printf("grey: median %u, under 8000 %.3f, saturated %.3f\n", median, dark, saturated);
+    EXPECT_GE(median, 20000u);
+    EXPECT_LE(median, 32000u);
+    EXPECT_LE(dark, 0.10);
+    EXPECT_LE(saturated, 0.02);
+
+    // The first five seconds (after the first quarter second, in which the
+    // smoothing settles) are lit most of the time.
+    const std::vector<FrameReading> opening(r.begin() + 15, r.begin() + 5 * 60);
+    const double opening_dark = share(opening, [](const FrameReading& f) { return f.grey < 8000; });
+    std::printf("grey in the first five seconds: under 8000 %.3f, median %u\n", opening_dark,
+                percentile(opening, &FrameReading::grey, 0.5));
+    EXPECT_LE(opening_dark, 0.2);
+}
 
 }  // namespace

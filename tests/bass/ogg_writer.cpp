@@ -1,17 +1,17 @@
 #include "tests/bass/ogg_writer.h"
 
-#include <vorbis/vorbisenc.h>
+#include <ogg/ogg.h>
 
 #include <cstdio>
-#include <algorithm>
 #include <stdexcept>
+
+#include "music/vorbis_writer.h"
 
 namespace bass_test {
 
 namespace {
 
 constexpr float kQuality = 1.0f;  // the best Vorbis has: the tests measure amplitudes
-constexpr size_t kBlock = 1024;
 
 void append_page(std::vector<unsigned char>& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
@@ -21,64 +21,12 @@ void append_page(std::vector<unsigned char>& out, const ogg_page& page) {
 }  // namespace
 
 std::vector<unsigned char> encode_vorbis(int channels, int rate, size_t frames, const SampleFunction& sample) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, kQuality) != 0) {
-        vorbis_info_clear(&info);
-        throw std::runtime_error("vorbis_encode_init_vbr refused the format");
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 12345);
-
-    std::vector<unsigned char> out;
-    ogg_packet identification, comments, setup;
-    vorbis_analysis_headerout(&dsp, &comment, &identification, &comments, &setup);
-    ogg_stream_packetin(&stream, &identification);
-    ogg_stream_packetin(&stream, &comments);
-    ogg_stream_packetin(&stream, &setup);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page) != 0) append_page(out, page);
-
-    size_t done = 0;
-    bool end = false;
-    while (!end) {
-        const size_t count = std::min(kBlock, frames - done);
-        if (count == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-        } else {
-            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
-            for (int c = 0; c < channels; ++c) {
-                for (size_t i = 0; i < count; ++i) buffer[c][i] = sample(c, done + i);
-            }
-            vorbis_analysis_wrote(&dsp, int(count));
-            done += count;
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    append_page(out, page);
-                    if (ogg_page_eos(&page)) end = true;
-                }
-            }
-        }
-    }
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    VorbisSettings settings;
+    settings.channels = channels;
+    settings.sample_rate = rate;
+    settings.quality = kQuality;
+    settings.serial = 12345;
+    return ::encode_vorbis(settings, frames, sample);
 }
 
 std::vector<unsigned char> ogg_stream_of(const std::vector<std::vector<unsigned char>>& packets) {

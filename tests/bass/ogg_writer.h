@@ -1,4 +1,5 @@
-// Short Ogg Vorbis files for the tests, encoded with libvorbisenc.
+// Short Ogg Vorbis files for the tests (encoded by the music tool's encoder),
+// and raw Ogg streams for damaged ones.
 #pragma once
 
 #include <cstddef>

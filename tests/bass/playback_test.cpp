@@ -179,9 +179,21 @@ TEST_F(PlaybackTest, AfterTheEndTheSpectrumIsZeroUntilRestart) {
     EXPECT_EQ(peak_bin(fetch(stream)), 100u);
 }
 
+// The magnitudes of the last 2048 frames heard before `ms`, analysed as the
+// library analyses (mono mix, Hann window, the same scale), at the output rate.
+Spectrum heard_spectrum(const std::vector<int16_t>& heard) {
+    std::vector<float> mono(2048);
+    const size_t first = heard.size() / 2 - 2048;
+    for (size_t i = 0; i < 2048; ++i) {
+        mono[i] = float(heard[2 * (first + i)] + heard[2 * (first + i) + 1]) / 65536.0f;
+    }
+    Spectrum spectrum;
+    bass::SpectrumAnalyser().analyse(mono.data(), spectrum.data());
+    return spectrum;
+}
+
 // Mono, other rates and surround layouts all play at the output rate: the
-// tone lands in its bin, at its amplitude, and the file lasts as long as it
-// should.
+// sound's tone keeps its pitch and the file lasts as long as it should.
 TEST_F(PlaybackTest, EveryFormatPlaysAtTheOutputRate) {
     struct Format {
         int channels;
@@ -189,21 +201,92 @@ TEST_F(PlaybackTest, EveryFormatPlaysAtTheOutputRate) {
     };
     for (const Format& f : {Format{1, 44100}, Format{2, 44100}, Format{1, 22050}, Format{2, 48000},
                             Format{2, 32000}, Format{1, 8000}, Format{3, 44100}, Format{4, 48000},
-                            Format{5, 44100}, Format{7, 44100}, Format{8, 22050}}) {
+                            Format{5, 44100}, Format{7, 44100}, Format{8, 22050}, Format{2, 96000}}) {
         SCOPED_TRACE(testing::Message() << f.channels << " channels at " << f.rate << " Hz");
         reopen();
-        const size_t bin = 16;  // low, where linear interpolation keeps the amplitude
+        const size_t bin = 16;  // of the output rate; low, where linear interpolation keeps the amplitude
         const std::string path = write_vorbis("format.ogg", f.channels, f.rate, 1.0, tone(bin, 0.6, f.rate));
         const HSTREAM stream = open_stream(path);
         ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
         advance_to(600);
-        const Spectrum spectrum = fetch(stream);
-        EXPECT_EQ(peak_bin(spectrum), bin);
-        EXPECT_NEAR(spectrum[bin], 0.3f, 0.3f * kCodecTolerance);
+        const Spectrum sound = heard_spectrum(heard);
+        EXPECT_EQ(peak_bin(sound), bin);
+        EXPECT_NEAR(sound[bin], 0.3f, 0.3f * kCodecTolerance);
         advance_to(1200);
         size_t last_sound = heard.size() / 2;
         while (last_sound > 0 && heard[2 * last_sound - 2] == 0 && heard[2 * last_sound - 1] == 0) --last_sound;
         EXPECT_NEAR(double(last_sound), kRate, kRate * 0.002);
+    }
+}
+
+// The spectrum is that of the file's own samples: bin k is k / 2048 of the
+// file's sample rate, whatever rate the output plays at.
+TEST_F(PlaybackTest, SpectrumBinsAreFractionsOfTheFilesOwnRate) {
+    for (const int rate : {22050, 44100, 48000, 96000}) {
+        for (const double hz : {100.0, 440.0, 1234.5, 5000.0}) {
+            SCOPED_TRACE(testing::Message() << hz << " Hz in a file at " << rate << " Hz");
+            reopen();
+            const double step = 2.0 * M_PI * hz / rate;
+            const HSTREAM stream = open_stream(write_vorbis("rate.ogg", 2, rate, 1.0, [=](int, size_t frame) {
+                return float(0.6 * std::sin(step * double(frame)));
+            }));
+            ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+            advance_to(500);
+            EXPECT_EQ(peak_bin(fetch(stream)), size_t(std::lround(hz * 2048.0 / rate)));
+        }
+        // At a bin centre of the file's rate the scale is the same as ever.
+        SCOPED_TRACE(testing::Message() << "bin 55 of " << rate << " Hz");
+        reopen();
+        const HSTREAM stream = open_stream(write_vorbis("centre.ogg", 1, rate, 1.0, tone(55 * double(rate) / kRate, 0.6, rate)));
+        ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+        advance_to(500);
+        const Spectrum spectrum = fetch(stream);
+        EXPECT_EQ(peak_bin(spectrum), 55u);
+        EXPECT_NEAR(spectrum[55], 0.3f, 0.3f * kCodecTolerance);
+    }
+}
+
+// The same music in a 44.1 kHz and a 48 kHz file gives the same spectrum at
+// the same moments, stopped and played on included. Its three tones sit at
+// bin centres of both rates (bins 160, 320, 480 of 44.1 kHz are bins 147,
+// 294, 441 of 48 kHz), each with its own loudness over time.
+TEST_F(PlaybackTest, TheSameMusicAtAnotherRateGivesTheSameSpectrumAtItsOwnBins) {
+    constexpr double kHz[3] = {160 * 44100 / 2048.0, 320 * 44100 / 2048.0, 480 * 44100 / 2048.0};
+    constexpr size_t kBins44[3] = {160, 320, 480};
+    constexpr size_t kBins48[3] = {147, 294, 441};
+    const auto music_at = [&](int rate) {
+        return [rate, &kHz](int, size_t frame) {
+            const double t = double(frame) / rate;
+            return float((0.3 + 0.2 * std::sin(3.0 * t)) * std::sin(2 * M_PI * kHz[0] * t) +
+                         (0.2 + 0.15 * std::sin(5.0 * t + 1.0)) * std::sin(2 * M_PI * kHz[1] * t) +
+                         (0.15 + 0.1 * std::sin(2.0 * t + 2.0)) * std::sin(2 * M_PI * kHz[2] * t));
+        };
+    };
+    std::vector<Spectrum> spectra[2];
+    const int rates[2] = {44100, 48000};
+    for (int r = 0; r < 2; ++r) {
+        reopen();
+        const HSTREAM stream = open_stream(write_vorbis("same.ogg", 2, rates[r], 3.0, music_at(rates[r])));
+        ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+        for (int frame = 6; frame < 150; ++frame) {
+            if (frame == 70) {
+                ASSERT_TRUE(BASS_ChannelStop(stream));
+            }
+            if (frame == 90) {
+                ASSERT_TRUE(BASS_ChannelPlay(stream, FALSE));
+            }
+            advance_to(frame * 1000.0 / 60.0);
+            spectra[r].push_back(fetch(stream));
+        }
+    }
+    for (size_t i = 0; i < spectra[0].size(); ++i) {
+        // Just after playing on, the blocks (46 ms and 43 ms long) hold
+        // different shares of silence and music.
+        if (i + 6 >= 90 && i + 6 < 93) continue;
+        for (size_t tone = 0; tone < 3; ++tone) {
+            const float a = spectra[0][i][kBins44[tone]], b = spectra[1][i][kBins48[tone]];
+            EXPECT_NEAR(a, b, 0.005f + 0.05f * std::max(a, b)) << "reading " << i << ", " << kHz[tone] << " Hz";
+        }
     }
 }
 

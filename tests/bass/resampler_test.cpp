@@ -67,6 +67,30 @@ TEST_P(LinearResamplerTest, PiecesGiveTheSameFramesAsOneBlock) {
     }
 }
 
+// Each output frame lies between the last input frame used up by then and
+// the next one: the position the spectrum's history follows.
+TEST_P(LinearResamplerTest, ReportsTheInputFrameEachOutputFrameStartsFrom) {
+    bass::LinearResampler resampler(GetParam(), 44100);
+    const std::vector<float> in = ramp(2000);
+    std::vector<float> out(2 * 500);
+    std::vector<size_t> consumed_at(500);
+    size_t offered = 0, total = 0;
+    for (size_t piece : {300u, 700u, 1000u}) {
+        size_t consumed = 0;
+        const size_t written = resampler.process(in.data() + 2 * offered, piece, &consumed, out.data(), 500,
+                                                 consumed_at.data());
+        for (size_t j = 0; j < written; ++j) {
+            const double from = double(offered + consumed_at[j]) - 1.0;  // the ramp's value is its frame
+            ASSERT_GE(out[2 * j], from - 1e-3) << "frame " << total + j;
+            ASSERT_LT(out[2 * j], from + 1.0) << "frame " << total + j;
+        }
+        offered += consumed;
+        total += written;
+        if (consumed < piece) break;  // the output buffer was full
+    }
+    EXPECT_GT(total, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SourceRates, LinearResamplerTest, testing::Values(8000u, 22050u, 44100u, 48000u, 96000u));
 
 TEST(LinearResampler, ResetStartsOverAsNew) {

@@ -60,6 +60,19 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
          [](const CaptureOptions& o) { EXPECT_EQ(o.music_path, "my.ogg"); }},
         {"a video by its extension, any case", {"--out", "show.MP4", "--no-loop"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.output, OutputKind::video_file); }},
+        {"a QuickTime video", {"--out", "show.mov", "--no-loop"},
+         [](const CaptureOptions& o) { EXPECT_EQ(o.output, OutputKind::video_file); }},
+        {"a lossless Matroska video", {"--out", "show.mkv", "--lossless", "--no-loop"},
+         [](const CaptureOptions& o) {
+             EXPECT_EQ(o.output, OutputKind::video_file);
+             EXPECT_TRUE(o.lossless);
+         }},
+        {"a folder whose name has a dot", {"--out", "run.2", "--no-loop"},
+         [](const CaptureOptions& o) { EXPECT_EQ(o.output, OutputKind::png_directory); }},
+        {"the last frame of a showing, full screen and windowed", {"--no-loop", "--fps", "10", "--from", "10953"},
+         [](const CaptureOptions& o) { EXPECT_EQ(o.from_frame, 10953); }},
+        {"a looping show has no last frame", {"--from", "100000", "--duration", "1"},
+         [](const CaptureOptions& o) { EXPECT_EQ(o.from_frame, 100000); }},
         {"dialog and display", {"--brighter", "--no-loop", "--windowed", "--client-size", "640x480", "--depth", "15"},
          [](const CaptureOptions& o) {
              EXPECT_TRUE(o.brighter);
@@ -113,6 +126,16 @@ TEST(CaptureOptions, RefusesWhatItCannotDoWithAMessageNamingTheFlag)
         {{"--brighter=yes", "--no-loop"}, "--brighter takes no value"},
         {{}, "the show loops forever"},
         {{"--press", "pause@10"}, "the show loops forever"},
+        {{"--out", "show.webm", "--no-loop"}, ".webm videos are not written"},
+        {{"--out", "show.AVI", "--no-loop"}, ".avi videos are not written"},
+        {{"--out", "show.gif", "--no-loop"}, ".gif videos are not written"},
+        {{"--lossless", "--out", "show.mp4", "--no-loop"}, "--lossless writes Matroska only"},
+        {{"--lossless", "--out", "frames", "--no-loop"}, "--lossless writes Matroska only"},
+        {{"--lossless", "--no-loop"}, "--lossless writes Matroska only"},
+        // One showing at 10 fps: 10,950 frames of the show, the pass past its
+        // end and, full screen, two clearing flips.
+        {{"--no-loop", "--fps", "10", "--from", "10954"}, "--from 10954 is past the end of the show"},
+        {{"--no-loop", "--fps", "10", "--from", "10952", "--windowed"}, "frames 0 to 10951 at 10 fps"},
     };
     for (const BadCase& c : cases) {
         std::string joined;
@@ -130,9 +153,18 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press", "--music"}) {
+                             "--depth", "--press", "--music", "--lossless"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
+}
+
+TEST(CaptureOptions, PresentsWithoutLoopAreTheShowTheLastPassAndTheClearingFlips)
+{
+    // As counted by whole runs of the show at these rates.
+    EXPECT_EQ(presents_without_loop(1, false), 1099);
+    EXPECT_EQ(presents_without_loop(7, false), 7669);
+    EXPECT_EQ(presents_without_loop(60, false), 65704);
+    EXPECT_EQ(presents_without_loop(60, true), 65702);
 }
 
 }  // namespace

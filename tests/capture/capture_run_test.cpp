@@ -2,6 +2,7 @@
 // clock, its frames, its trace, its video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "capture_runner.h"
 #include "images/embedded_images.h"
 #include "png_reading.h"
+#include "tests/program/windows_rand_table.h"
 
 namespace capture_test {
 namespace {
@@ -218,6 +220,76 @@ TEST_F(CaptureRun, SameFlagsGiveTheSameFramesAndTraceAndOnlyTheFramesAsked)
     EXPECT_NE(last_poll.ret, 0);
     EXPECT_GT(polls.back(), presents.back());
     EXPECT_EQ(lines_of(lines, "present").back(), presents.back());
+}
+
+// The Windows C runtime's rand: the sequence the show's flicker follows on
+// every platform (checked against the runtime's own table below).
+class WindowsRuntimeRand {
+public:
+    explicit WindowsRuntimeRand(uint32_t seed) : state_(seed) {}
+    int next()
+    {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    }
+
+private:
+    uint32_t state_;
+};
+
+enum class Flicker { grey, red, dark };
+
+// A grey frame has green and blue in its window; a red one only red.
+Flicker flicker_of(const Picture& picture)
+{
+    bool lit = false;
+    for (int y = kWindowTop; y < kWindowTop + kWindowHeight; ++y) {
+        for (int x = kWindowLeft; x < kWindowLeft + kWindowWidth; ++x) {
+            const uint8_t* p = picture.pixel(x, y);
+            if (p[1] != 0 || p[2] != 0) {
+                return Flicker::grey;
+            }
+            lit = lit || p[0] != 0;
+        }
+    }
+    return lit ? Flicker::red : Flicker::dark;
+}
+
+TEST_F(CaptureRun, FlickerFollowsTheWindowsRuntimesRandSeededWithTheFirstClockReading)
+{
+    for (const WindowsRandRow& row : kWindowsRandTable) {
+        WindowsRuntimeRand rand(row.seed);
+        for (const int value : row.values) {
+            ASSERT_EQ(rand.next(), value) << "seed " << row.seed;
+        }
+    }
+    for (const uint32_t clock_start : {0u, 123456789u}) {
+        SCOPED_TRACE(testing::Message() << "clock start " << clock_start);
+        const std::string folder = fresh_folder("flicker-" + std::to_string(clock_start));
+        const int64_t from = 300, frames = 60;
+        run({"--brighter", "--clock-start", std::to_string(clock_start), "--from", std::to_string(from),
+             "--duration", std::to_string(frames), "--out", folder, "--trace", folder + "/trace.jsonl"});
+        const std::vector<TraceLine> trace = read_trace(folder + "/trace.jsonl");
+        ASSERT_FALSE(trace.empty());
+        ASSERT_EQ(trace[0].call, "timeGetTime");  // the reading the show seeds with
+        ASSERT_EQ(trace[0].ret, clock_start);
+
+        // One coin per pass of the frame loop; full screen, pass n presents frame n + 2.
+        WindowsRuntimeRand rand(static_cast<uint32_t>(trace[0].ret));
+        for (int64_t pass = 0; pass < from - 2; ++pass) {
+            rand.next();
+        }
+        int decided = 0;
+        for (int64_t frame = from; frame < from + frames; ++frame) {
+            const Flicker expected = rand.next() % 2 != 0 ? Flicker::grey : Flicker::red;
+            const Flicker seen = flicker_of(capture_test::frame(folder, frame));
+            if (seen != Flicker::dark) {
+                ++decided;
+                EXPECT_EQ(seen, expected) << "frame " << frame;
+            }
+        }
+        EXPECT_GT(decided, frames * 3 / 4);
+    }
 }
 
 TEST_F(CaptureRun, SlotZeroHandsOverOnceItsScrollRunsOutRepeatingThePreviousPicture)
@@ -467,6 +539,71 @@ TEST_F(CaptureRun, AVideoHoldsThePictureThroughThePauseSoSoundStaysInStep)
     EXPECT_NEAR(sound_seconds, 6.6, 0.05);
 }
 
+TEST_F(CaptureRun, ALosslessVideoHoldsEveryPixelOfThePngFramesAndItsSoundAsFlac)
+{
+    const std::string folder = fresh_folder("lossless");
+    const std::vector<std::string> flags = {"--brighter", "--press", "pause@150", "--from", "150", "--duration", "12"};
+    std::vector<std::string> png_run = flags;
+    png_run.insert(png_run.end(), {"--out", folder + "/frames"});
+    run(png_run);
+    std::vector<std::string> video_run = flags;
+    video_run.insert(video_run.end(), {"--lossless", "--out", folder + "/show.mkv"});
+    run(video_run);
+
+    EXPECT_EQ(probe(folder + "/show.mkv", "v:0", "codec_name"), "ffv1");
+    EXPECT_EQ(probe(folder + "/show.mkv", "a:0", "codec_name"), "flac");
+    const std::string raw = folder + "/decoded.rgb";
+    shell_output("ffmpeg -v error -nostdin -i '" + folder + "/show.mkv' -map 0:v -f rawvideo -pix_fmt rgb24 '" + raw +
+                 "'");
+    const std::vector<uint8_t> decoded = read_bytes(raw);
+    const size_t frame_bytes = 1280 * 1024 * 3;
+    ASSERT_EQ(decoded.size(), 12 * frame_bytes);
+    for (int i = 0; i < 12; ++i) {
+        const Picture png = frame(folder + "/frames", 150 + i);
+        ASSERT_EQ(png.rgb.size(), frame_bytes);
+        EXPECT_TRUE(std::equal(png.rgb.begin(), png.rgb.end(), decoded.begin() + i * frame_bytes))
+            << "frame " << 150 + i;
+    }
+}
+
+TEST_F(CaptureRun, WithoutAnOutputItSaysNoFramesAreWrittenAndCountsInTheSingular)
+{
+    const RunResult nothing = run({"--duration", "1"});
+    EXPECT_NE(nothing.errors.find("no --out given, so no frames are written"), std::string::npos) << nothing.errors;
+    EXPECT_NE(nothing.errors.find("ran 3 presents\n"), std::string::npos) << nothing.errors;
+
+    const std::string folder = fresh_folder("one-frame");
+    const RunResult one = run({"--from", "2", "--duration", "1", "--out", folder});
+    EXPECT_NE(one.errors.find("wrote 1 frame to"), std::string::npos) << one.errors;
+    EXPECT_EQ(one.errors.find("no --out given"), std::string::npos) << one.errors;
+}
+
+TEST_F(CaptureRun, AFailingTraceStopsTheRunAtOnceWithTheSystemsReason)
+{
+    // /dev/full takes nothing: the first time the trace's buffer is written
+    // out, the run ends, long before the frames asked for.
+    const std::string folder = fresh_folder("trace-full");
+    const RunResult result = run_capture({"--trace", "/dev/full", "--from", "19990", "--duration", "10", "--out", folder});
+    EXPECT_EQ(result.status, 73);
+    EXPECT_NE(result.errors.find("cannot write the trace /dev/full: No space left on device"), std::string::npos)
+        << result.errors;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no frame of the run's end was reached";
+}
+
+TEST_F(CaptureRun, AFrameThatCannotBeWrittenCompletelyLeavesNoFileBehind)
+{
+    // Under a file size limit that the written frames pass.
+    const std::string folder = fresh_folder("too-large");
+    const std::string output = shell_output("ulimit -f 100; '" CAPTURE_EXECUTABLE "' --from 150 --duration 4 --out '" +
+                                            folder + "' 2>&1; echo \"status $?\"");
+    EXPECT_NE(output.find("status 73"), std::string::npos) << output;
+    EXPECT_NE(output.find("File too large"), std::string::npos) << output;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        Picture picture;
+        EXPECT_TRUE(read_png(entry.path().string(), picture)) << entry.path() << " is a whole frame or none";
+    }
+}
+
 TEST_F(CaptureRun, DialogCancelledEndsWithStatusOneAndNothingShown)
 {
     const std::string folder = fresh_folder("cancel");
@@ -497,6 +634,9 @@ TEST_F(CaptureRun, ItsOwnFailuresGiveAMessageAndTheirStatus)
         {{"--duration", "1", "--trace", blocker + "/trace.jsonl"}, {}, 73, "cannot write the trace"},
         {{"--export-images", blocker}, {}, 73, "cannot make the folder"},
         {{"--duration", "1", "--out", folder + "/v.mp4"}, {"PATH=/nonexistent"}, 69, "ffmpeg is needed"},
+        {{"--duration", "1", "--out", folder + "/v.webm"}, {}, 64, ".webm videos are not written"},
+        {{"--duration", "1", "--out", folder + "/v.avi"}, {}, 64, ".avi videos are not written"},
+        {{"--no-loop", "--from", "65704", "--out", folder}, {}, 64, "--from 65704 is past the end of the show"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

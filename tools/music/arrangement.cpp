@@ -114,16 +114,16 @@ private:
             if (b >= s.bars / 2) {
                 skank(bar, chord, random, false, 0.8);
             }
+            shaker(bar, random, 0.5);
             rims(bar, {2, 6}, random);
+            root_bass(bar, chord, 0.6);
             if (fill) {
                 snare_fill(bar, random);
             }
             break;
         case SectionKind::Verse:
             drums_backbeat(bar, random, false);
-            if (b >= 4) {
-                shaker(bar, random, 0.7);
-            }
+            shaker(bar, random, b >= 4 ? 0.85 : 0.65);
             if (b % 8 < 6 || !s.organ_bubble) {
                 walking_bass(bar, chord, next_chord, random);
             }
@@ -154,9 +154,7 @@ private:
             break;
         case SectionKind::Dub:
             one_drop(bar, random);
-            if (b % 8 >= 4) {
-                shaker(bar, random, 0.5);
-            }
+            shaker(bar, random, b % 8 >= 4 ? 0.7 : 0.5);
             dub_bass(bar, chord, random);
             skank(bar, chord, random, true, 0.9);
             if (b % 4 == 3) {
@@ -167,7 +165,10 @@ private:
             organ_chord(bar, chord, 8, 0.6);
             rims(bar, {2, 6}, random);
             hats(bar, random, 0.35, false);
-            if (b % 2 == 1) {
+            shaker(bar, random, 0.45);
+            if (b >= s.bars / 2) {
+                root_bass(bar, chord, 0.55);  // the second half builds up again
+            } else if (b % 2 == 1) {
                 add(bar, 0, 8, Instrument::Bass, place_from(chord[0], 52), 0.45, 0.0);  // high and soft
             }
             if (fill) {
@@ -246,6 +247,13 @@ private:
         }
     }
 
+    // Roots held on one and three, soft: the quiet passages' floor.
+    void root_bass(int bar, const std::array<int, 3>& chord, double level)
+    {
+        add(bar, 0, 3.5, Instrument::Bass, bass_note(chord[0]), level, 0.0);
+        add(bar, 4, 3.5, Instrument::Bass, bass_note(chord[0]), level * 0.9, 0.0);
+    }
+
     void busy_bass(int bar, const std::array<int, 3>& chord, const std::array<int, 3>& next, Random& random)
     {
         const int root = bass_note(chord[0]);
@@ -288,7 +296,7 @@ private:
 
     void organ_chord(int bar, const std::array<int, 3>& chord, double eighths, double level)
     {
-        add(bar, 0, eighths, Instrument::Organ, place_from(chord[0], 48), level * 0.7, 0.45);
+        add(bar, 0, eighths, Instrument::Organ, place_from(chord[0], 48), level * 0.4, 0.45);
         for (int i = 0; i < 3; ++i) {
             add(bar, 0, eighths, Instrument::Organ, place_from(chord[i], 60), level * 0.8, 0.45);
         }

@@ -20,16 +20,16 @@ constexpr size_t kTailFrames = kSampleRate * 4;  // the longest ring-out of a no
 double instrument_level(Instrument instrument)
 {
     switch (instrument) {
-    case Instrument::Kick: return 0.38;
+    case Instrument::Kick: return 0.32;
     case Instrument::Snare: return 0.4;
     case Instrument::Rim: return 0.2;
-    case Instrument::ClosedHat: return 0.4;
+    case Instrument::ClosedHat: return 0.5;
     case Instrument::OpenHat: return 0.26;
     case Instrument::Crash: return 0.14;
-    case Instrument::Shaker: return 0.5;
+    case Instrument::Shaker: return 0.85;
     case Instrument::Bass: return 0.32;
     case Instrument::Skank: return 0.3;
-    case Instrument::Organ: return 0.2;
+    case Instrument::Organ: return 0.3;
     case Instrument::Horn: return 0.16;
     }
     return 0.0;
@@ -102,13 +102,16 @@ private:
     size_t position_ = 0;
 };
 
+// The whole mix before the limiter.
+constexpr float kMasterGain = 1.3f;
+
 float limit(float x)
 {
     // Linear up to the knee, then a soft curve that never passes the
     // ceiling. The ceiling leaves the encoder room to overshoot without
     // reaching full scale.
-    constexpr float kKnee = 0.55f;
-    constexpr float kCeiling = 0.8f;
+    constexpr float kKnee = 0.5f;
+    constexpr float kCeiling = 0.7f;
     const float magnitude = std::abs(x);
     if (magnitude <= kKnee) {
         return x;
@@ -185,8 +188,8 @@ void mix_score(const Score& score, int threads, const BlockSink& sink)
         for (size_t i = 0; i < frames; ++i) {
             float wet_left = 0.0f, wet_right = 0.0f;
             echo.process(rendered.echo_left[i], rendered.echo_right[i], wet_left, wet_right);
-            left[i] = limit(rendered.left[i] + wet_left);
-            right[i] = limit(rendered.right[i] + wet_right);
+            left[i] = limit(kMasterGain * (rendered.left[i] + wet_left));
+            right[i] = limit(kMasterGain * (rendered.right[i] + wet_right));
         }
         sink(left, right, double(block + 1) / double(blocks));
     }

@@ -1,0 +1,151 @@
+// The straight loops behind the pixel converters and the compositor's row
+// writers. Each is written once here and compiled once per instruction set
+// (row_kernels_*.cpp), where the compiler vectorizes it.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace row_loops {
+
+// One frame pixel 0x00RRGGBB in each surface layout (the readable definition).
+inline uint16_t rgb565_of(uint32_t p)
+{
+    return static_cast<uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+}
+
+inline uint16_t rgb555_of(uint32_t p)
+{
+    return static_cast<uint16_t>(((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
+}
+
+inline void rgb565(void* destination, const uint32_t* source, uint32_t count)
+{
+    uint16_t* out = static_cast<uint16_t*>(destination);
+    for (uint32_t i = 0; i < count; ++i) {
+        out[i] = rgb565_of(source[i]);
+    }
+}
+
+inline void rgb555(void* destination, const uint32_t* source, uint32_t count)
+{
+    uint16_t* out = static_cast<uint16_t*>(destination);
+    for (uint32_t i = 0; i < count; ++i) {
+        out[i] = rgb555_of(source[i]);
+    }
+}
+
+// 24 bits: bytes B G R of each pixel. Pixels from `first` on, one at a time.
+inline void pack24_from(uint8_t* out, const uint32_t* source, uint32_t first, uint32_t count)
+{
+    for (uint32_t i = first; i < count; ++i) {
+        const uint32_t p = source[i];
+        out[3 * i] = static_cast<uint8_t>(p);
+        out[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+        out[3 * i + 2] = static_cast<uint8_t>(p >> 16);
+    }
+}
+
+// 24 bits, four pixels as three little-endian words: B G R B | G R B G | R B G R.
+inline void pack24_words(void* destination, const uint32_t* source, uint32_t count)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint32_t quads = count / 4;
+    for (uint32_t q = 0; q < quads; ++q) {
+        const uint32_t* p = source + 4 * q;
+        const uint32_t w0 = (p[0] & 0x00FFFFFF) | (p[1] << 24);
+        const uint32_t w1 = ((p[1] >> 8) & 0x0000FFFF) | (p[2] << 16);
+        const uint32_t w2 = ((p[2] >> 16) & 0x000000FF) | (p[3] << 8);
+        std::memcpy(out + 12 * q, &w0, 4);
+        std::memcpy(out + 12 * q + 4, &w1, 4);
+        std::memcpy(out + 12 * q + 8, &w2, 4);
+    }
+    pack24_from(out, source, 4 * quads, count);
+}
+
+// 24 bits, sixteen pixels (64 bytes) into three 16-byte stores, each made by
+// one byte shuffle of two neighbouring groups of four pixels; the tail goes
+// pixel by pixel. For instruction sets with a byte shuffle.
+inline void pack24_shuffled(void* destination, const uint32_t* source, uint32_t count)
+{
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint32_t groups = count / 16;
+    for (uint32_t g = 0; g < groups; ++g) {
+        Bytes16 a, b, c, d;
+        std::memcpy(&a, source + 16 * g, 16);
+        std::memcpy(&b, source + 16 * g + 4, 16);
+        std::memcpy(&c, source + 16 * g + 8, 16);
+        std::memcpy(&d, source + 16 * g + 12, 16);
+        // Indexes 0-15 pick from the first group, 16-31 from the second.
+        const Bytes16 out0 = __builtin_shufflevector(a, b, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20);
+        const Bytes16 out1 = __builtin_shufflevector(b, c, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25);
+        const Bytes16 out2 =
+            __builtin_shufflevector(c, d, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30);
+        std::memcpy(out + 48 * g, &out0, 16);
+        std::memcpy(out + 48 * g + 16, &out1, 16);
+        std::memcpy(out + 48 * g + 32, &out2, 16);
+    }
+    pack24_from(out, source, 16 * groups, count);
+}
+
+// 24 bits, 64 pixels (256 bytes) into three whole 64-byte stores, each made
+// by one byte permutation of two neighbouring groups of sixteen pixels; the
+// tail as in pack24_shuffled. For instruction sets that permute bytes across
+// 64-byte registers.
+inline void pack24_permuted(void* destination, const uint32_t* source, uint32_t count)
+{
+    typedef uint8_t Bytes64 __attribute__((vector_size(64)));
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const uint32_t groups = count / 64;
+    for (uint32_t g = 0; g < groups; ++g) {
+        Bytes64 a, b, c, d;
+        std::memcpy(&a, source + 64 * g, 64);
+        std::memcpy(&b, source + 64 * g + 16, 64);
+        std::memcpy(&c, source + 64 * g + 32, 64);
+        std::memcpy(&d, source + 64 * g + 48, 64);
+        // Indexes 0-63 pick from the first group, 64-127 from the second.
+        const Bytes64 out0 = __builtin_shufflevector(
+            a, b,
+            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20,
+            21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84);
+        const Bytes64 out1 = __builtin_shufflevector(
+            b, c,
+            21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84,
+            85, 86, 88, 89, 90, 92, 93, 94, 96, 97, 98, 100, 101, 102, 104, 105);
+        const Bytes64 out2 = __builtin_shufflevector(
+            c, d,
+            42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62,
+            64, 65, 66, 68, 69, 70, 72, 73, 74, 76, 77, 78, 80, 81, 82, 84,
+            85, 86, 88, 89, 90, 92, 93, 94, 96, 97, 98, 100, 101, 102, 104, 105,
+            106, 108, 109, 110, 112, 113, 114, 116, 117, 118, 120, 121, 122, 124, 125, 126);
+        std::memcpy(out + 192 * g, &out0, 64);
+        std::memcpy(out + 192 * g + 64, &out1, 64);
+        std::memcpy(out + 192 * g + 128, &out2, 64);
+    }
+    pack24_shuffled(out + 192 * groups, source + 64 * groups, count - 64 * groups);
+}
+
+// The compositor's rows: a sample times a 15-bit gain, unclamped, as grey
+// (the same value in all three channels, overlapping when it passes 255) or
+// as red.
+inline void grey(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+{
+    for (int32_t j = 0; j < count; ++j) {
+        const uint32_t v = (samples[j] * gain) >> 15;
+        destination[j] = v | (v << 8) | (v << 16);
+    }
+}
+
+inline void red(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+{
+    for (int32_t j = 0; j < count; ++j) {
+        destination[j] = ((samples[j] * gain) >> 15) << 16;
+    }
+}
+
+}  // namespace row_loops
