@@ -243,6 +243,7 @@ class CaptureComparisonTest(PageTest):
     CASES = [  # clock start, fps, frame
         (123456, 30, 150),
         (4294967295 - 2000, 60, 200),  # the clock wraps during the show
+        (0, 1, 1105),  # past the show's end: the five-second busy wait, then the show again
     ]
 
     def test_frames_equal_the_capture(self):
