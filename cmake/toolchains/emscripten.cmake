@@ -11,4 +11,7 @@ if(NOT EXISTS ${OMBRIX_EMSCRIPTEN_PLATFORM_FILE})
 endif()
 set(CMAKE_C_COMPILER ${CMAKE_CURRENT_LIST_DIR}/emscripten/emcc)
 set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/emscripten/em++)
+# Emscripten's platform file calls the target x86 for old projects' sake; it
+# is WebAssembly, and x86-only code must not be chosen for it.
+set(EMSCRIPTEN_SYSTEM_PROCESSOR wasm32)
 include(${OMBRIX_EMSCRIPTEN_PLATFORM_FILE})
