@@ -9,7 +9,8 @@ missing=()
 command -v emcc >/dev/null 2>&1 || missing+=("emscripten (emcc)")
 command -v chromium >/dev/null 2>&1 || missing+=("chromium")
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "web tests: cannot run, missing: ${missing[*]}. Install them with scripts/install-deps.sh --all" >&2
+  list=$(printf '%s, ' "${missing[@]}")
+  echo "web tests: cannot run, missing: ${list%, }. Install them with scripts/install-deps.sh --all" >&2
   exit 1
 fi
 [ -f build/release/CMakeCache.txt ] || cmake --preset release
