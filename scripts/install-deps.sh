@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Installs what ombrix needs to build, run and test on Debian 12.
-# Usage: scripts/install-deps.sh [--show|--capture|--all]
+# Usage: scripts/install-deps.sh [--show|--capture|--web|--all]
 #   --show     what the native show needs (compiler, SDL2, Vorbis)
 #   --capture  the show's packages and ffmpeg, for ombrix-capture's videos
+#   --web      the show's packages and emscripten, for the web page
 #   --all      everything the tests use as well (default)
 set -euo pipefail
 want=${1:---all}
 show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev zlib1g-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
-           libyuv-dev libpixman-1-dev xauth clang libclang-rt-14-dev)
+           libyuv-dev libpixman-1-dev xauth clang libclang-rt-14-dev emscripten chromium python3)
+web_pkgs=(emscripten python3)
 case "$want" in
   --show) pkgs=("${show_pkgs[@]}") ;;
   --capture) pkgs=("${show_pkgs[@]}" ffmpeg) ;;
+  --web) pkgs=("${show_pkgs[@]}" "${web_pkgs[@]}") ;;
   --all) pkgs=("${show_pkgs[@]}" "${test_pkgs[@]}") ;;
-  -h|--help) sed -n 2,6p "$0"; exit 0 ;;
+  -h|--help) sed -n 2,7p "$0"; exit 0 ;;
   *) echo "install-deps: unknown option $want" >&2; exit 2 ;;
 esac
 missing=()

@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""The show in a web page, tested in headless Chromium against the page as
+web/serve.py serves it.
+
+Usage: web_tests.py --site build/web/bin --capture build/release/bin/ombrix-capture
+       [--keep DIR] [unittest options]
+
+--keep writes the screenshots and canvas pictures there (else a temporary
+folder that is removed)."""
+
+import argparse
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+import png  # noqa: E402
+
+FRAME_WIDTH, FRAME_HEIGHT = 1280, 1024
+# The show window's picture in the frame: 800 x 564 at columns 241-1040, rows 247-810.
+WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH, WINDOW_HEIGHT = 241, 247, 800, 564
+COUNTER_TOP = 969  # the frame counter's rows run from here to the bottom
+MUSIC_FILE = "brumlin121004-skavremix.ogg"
+
+options = None  # set in main()
+
+
+class Site:
+    """web/serve.py on a free port, serving one folder."""
+
+    def __init__(self, folder):
+        self.work = tempfile.mkdtemp(prefix="ombrix-serve-")
+        port_file = os.path.join(self.work, "port")
+        serve = os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py")
+        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0", "--quiet",
+                                         "--port-file", port_file], stdout=subprocess.DEVNULL)
+        deadline = time.time() + 20
+        while not os.path.exists(port_file):
+            if self.process.poll() is not None or time.time() > deadline:
+                raise RuntimeError(f"web/serve.py did not start on {folder}")
+            time.sleep(0.05)
+        with open(port_file) as port:
+            self.url = f"http://127.0.0.1:{port.read().strip()}/"
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def canvas_rgb(browser):
+    """The show canvas's pixels as RGB bytes, row by row."""
+    encoded = browser.evaluate("""(() => {
+        const canvas = document.getElementById('screen');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const rgb = new Uint8Array(canvas.width * canvas.height * 3);
+        for (let i = 0, j = 0; i < data.length; i += 4, j += 3) {
+            rgb[j] = data[i]; rgb[j + 1] = data[i + 1]; rgb[j + 2] = data[i + 2];
+        }
+        let text = '';
+        for (let at = 0; at < rgb.length; at += 32768) text += String.fromCharCode.apply(null, rgb.subarray(at, at + 32768));
+        return [canvas.width, canvas.height, btoa(text)];
+    })()""")
+    width, height, data = encoded
+    return width, height, base64.b64decode(data)
+
+
+def save_canvas(browser, name):
+    """Keeps a PNG of the canvas for a person to look at."""
+    url = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
+    path = os.path.join(options.keep, name)
+    with open(path, "wb") as out:
+        out.write(base64.b64decode(url.split(",", 1)[1]))
+    return path
+
+
+def region_stats(rgb, width, left, top, right, bottom):
+    """(non-black pixels, mean of all channels) of columns left..right-1, rows top..bottom-1."""
+    lit, total = 0, 0
+    for y in range(top, bottom):
+        row = rgb[(y * width + left) * 3:(y * width + right) * 3]
+        total += sum(row)
+        lit += sum(1 for x in range(0, len(row), 3) if row[x] or row[x + 1] or row[x + 2])
+    count = (right - left) * (bottom - top)
+    return lit, total / (3 * count)
+
+
+def outside_window_lit(rgb, width, height, bottom):
+    """Non-black pixels outside the window area, in rows 0..bottom-1."""
+    lit = 0
+    for y in range(bottom):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        for x in range(width):
+            if WINDOW_TOP <= y < WINDOW_TOP + WINDOW_HEIGHT and WINDOW_LEFT <= x < WINDOW_LEFT + WINDOW_WIDTH:
+                continue
+            if row[3 * x] or row[3 * x + 1] or row[3 * x + 2]:
+                lit += 1
+    return lit
+
+
+def click_dialog_control(browser, text):
+    """Clicks the middle of the dialog's control with this text, where the page drew it."""
+    point = browser.evaluate(f"""(() => {{
+        const control = ombrixPage.dialogControls.find((c) => c.text === {json.dumps(text)});
+        if (!control) return null;
+        const box = document.getElementById('dialog').getBoundingClientRect();
+        const [width, height, clientX, clientY] = ombrixPage.dialogSize;
+        const scale = box.width / width;
+        return [box.left + (clientX + control.x + control.width / 2) * scale,
+                box.top + (clientY + control.y + control.height / 2) * scale];
+    }})()""")
+    if point is None:
+        raise AssertionError(f"the dialog has no control {text!r}")
+    browser.click(*point)
+
+
+class PageTest(unittest.TestCase):
+    site = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(options.site)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.close()
+
+    def open_page(self, query="", window_size=(1280, 1024)):
+        browser = cdp.Browser(window_size=window_size)
+        self.addCleanup(browser.close)
+        self.addCleanup(lambda: self.report_console(browser))
+        browser.navigate(self.site.url + query)
+        return browser
+
+    def report_console(self, browser):
+        failed = any(error for _, error in self._outcome.errors if error) if hasattr(self._outcome, "errors") else False
+        if failed or os.environ.get("OMBRIX_WEB_TEST_VERBOSE"):
+            for line in browser.console_messages()[-40:]:
+                print("  page console:", line, file=sys.stderr)
+
+    def wait_for_dialog(self, browser):
+        browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=90,
+                         what="the settings dialog")
+        self.assertFalse(browser.evaluate("document.getElementById('dialog').hidden"), "dialog not shown")
+        texts = browser.evaluate("ombrixPage.dialogControls.map((c) => c.text)")
+        self.assertEqual(sorted(texts), sorted(["OK", "sound", "fullscreen", "loop", "brighter",
+                                                "drovnikari.vs.plenumtessel - untitled zentrix intro"]))
+
+
+class ShowTest(PageTest):
+    def test_dialog_ok_show_pause_and_escape(self):
+        browser = self.open_page(window_size=(1600, 900))
+        self.wait_for_dialog(browser)
+        browser.screenshot(os.path.join(options.keep, "dialog.png"))
+
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after OK")
+        self.assertTrue(browser.evaluate("document.getElementById('dialog').hidden"), "dialog still shown")
+        time.sleep(4)
+        # The music plays through Web Audio, started by the click on OK.
+        self.assertEqual(browser.evaluate("Module.audioContext.state"), "running")
+        self.assertTrue(browser.evaluate("Module.webAudioOutputs.some((o) => o && o.playbackTime > 1)"),
+                        "the Web Audio output is not being played")
+
+        width, height, rgb = canvas_rgb(browser)
+        save_canvas(browser, "show.png")
+        self.assertEqual((width, height), (FRAME_WIDTH, FRAME_HEIGHT))
+        lit, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
+                                 WINDOW_TOP + WINDOW_HEIGHT)
+        self.assertGreater(lit, WINDOW_WIDTH * WINDOW_HEIGHT // 2, "the window area is mostly black")
+        self.assertGreater(mean, 8, "the panorama is not lit")
+        self.assertEqual(outside_window_lit(rgb, width, height, COUNTER_TOP), 0, "pixels lit outside the window")
+        counter_lit, _ = region_stats(rgb, width, 0, COUNTER_TOP, width, height)
+        self.assertEqual(counter_lit, 0, "the frame counter shows before Pause")
+
+        # The frame fills the page's height with its own shape, black at the sides.
+        browser.screenshot(os.path.join(options.keep, "page.png"))
+        with open(os.path.join(options.keep, "page.png"), "rb") as shot_file:
+            shot_width, shot_height, shot = png.read_rgb(shot_file.read())
+        shown_width = round(shot_height * FRAME_WIDTH / FRAME_HEIGHT)
+        margin = (shot_width - shown_width) // 2
+        self.assertGreater(margin, 100)
+        side_lit, _ = region_stats(shot, shot_width, 0, 0, margin - 2, shot_height)
+        self.assertEqual(side_lit, 0, "the page is not black beside the frame")
+        scale = shot_height / FRAME_HEIGHT
+        lit, _ = region_stats(shot, shot_width, margin + round(WINDOW_LEFT * scale) + 4, round(WINDOW_TOP * scale) + 4,
+                              margin + round((WINDOW_LEFT + WINDOW_WIDTH) * scale) - 4,
+                              round((WINDOW_TOP + WINDOW_HEIGHT) * scale) - 4)
+        self.assertGreater(lit, 0, "the scaled window area is black on the page")
+
+        browser.press("Pause")
+        deadline = time.time() + 10
+        while True:
+            width, height, rgb = canvas_rgb(browser)
+            counter_lit, _ = region_stats(rgb, width, 0, COUNTER_TOP, width, height)
+            if counter_lit or time.time() > deadline:
+                break
+            time.sleep(0.5)
+        save_canvas(browser, "counter.png")
+        self.assertGreater(counter_lit, 0, "Pause did not turn the frame counter on")
+
+        browser.click_element("#fullscreen")
+        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
+                         what="full screen")
+        browser.press("Escape")
+        browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after Escape")
+        self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
+        browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
+        self.assertFalse(browser.evaluate("document.getElementById('ended').hidden"))
+        text = browser.evaluate("document.getElementById('ended').innerText")
+        self.assertIn("The show has ended", text)
+        self.assertIn("reload the page", text)
+        browser.screenshot(os.path.join(options.keep, "ended.png"))
+
+    def test_escape_in_the_dialog_leaves(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        browser.press("Escape")
+        browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the page to end after Escape")
+        self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 1)
+        text = browser.evaluate("document.getElementById('ended').innerText")
+        self.assertIn("not started", text)
+        self.assertIn("reload the page", text)
+
+    def test_enter_in_the_dialog_starts_the_show(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        browser.press("Enter")
+        browser.wait_for("ombrixPage.state === 'show' && ombrixPage.frames > 3", timeout=20,
+                         what="the show to start after Enter")
+
+
+class CaptureComparisonTest(PageTest):
+    """With the clock made virtual, frame N in the page is ombrix-capture's frame N."""
+
+    CASES = [  # clock start, fps, frame
+        (123456, 30, 150),
+        (4294967295 - 2000, 60, 200),  # the clock wraps during the show
+        (0, 1, 1105),  # past the show's end: the five-second busy wait, then the show again
+    ]
+
+    def test_frames_equal_the_capture(self):
+        for clock, fps, frame in self.CASES:
+            with self.subTest(clock=clock, fps=fps, frame=frame):
+                out = os.path.join(options.keep, f"capture-{clock}-{fps}")
+                subprocess.run([options.capture, "--clock-start", str(clock), "--fps", str(fps), "--from", str(frame),
+                                "--duration", "1", "--out", out], check=True, cwd=options.music_dir,
+                               stdout=subprocess.DEVNULL)
+                with open(os.path.join(out, f"frame-{frame:06d}.png"), "rb") as frame_file:
+                    expected = png.read_rgb(frame_file.read())
+
+                browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}")
+                self.wait_for_dialog(browser)
+                click_dialog_control(browser, "OK")
+                browser.wait_for("ombrixPage.state === 'held'", timeout=120, what=f"frame {frame}")
+                self.assertEqual(browser.evaluate("ombrixPage.frames"), frame + 1)
+                width, height, rgb = canvas_rgb(browser)
+                save_canvas(browser, f"page-{clock}-{fps}-{frame}.png")
+                self.assertEqual((width, height), expected[:2])
+                _, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
+                                       WINDOW_TOP + WINDOW_HEIGHT)
+                self.assertGreater(mean, 8, "compare a lit frame")
+                if rgb != expected[2]:
+                    differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[2][i:i + 3])
+                    self.fail(f"frame {frame}: {differing} pixels differ from ombrix-capture's")
+
+
+class LoadingTest(PageTest):
+    def test_music_that_fails_to_load_is_reported(self):
+        site_without_music = tempfile.mkdtemp(prefix="ombrix-site-")
+        self.addCleanup(shutil.rmtree, site_without_music, True)
+        for name in os.listdir(options.site):
+            if name != MUSIC_FILE:
+                os.symlink(os.path.abspath(os.path.join(options.site, name)), os.path.join(site_without_music, name))
+        site = Site(site_without_music)
+        self.addCleanup(site.close)
+        browser = cdp.Browser()
+        self.addCleanup(browser.close)
+        browser.navigate(site.url)
+        browser.wait_for("window.ombrixPage && ombrixPage.state === 'failed'", timeout=30, what="the load error")
+        text = browser.evaluate("document.getElementById('failed').innerText")
+        self.assertIn(MUSIC_FILE, text)
+        self.assertIn("404", text)
+
+    def test_progress_bar_reaches_the_music_size(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        size = os.path.getsize(os.path.join(options.site, MUSIC_FILE))
+        self.assertEqual(browser.evaluate("document.getElementById('loading-progress').value"), size)
+        self.assertEqual(browser.evaluate("document.getElementById('loading-progress').max"), size)
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", required=True, help="the web build's bin/ folder")
+    parser.add_argument("--capture", required=True, help="a native ombrix-capture")
+    parser.add_argument("--keep", help="folder for screenshots and canvas pictures")
+    options, rest = parser.parse_known_args()
+    for path, what in ((os.path.join(options.site, "ombrix-web.wasm"), "the web build"),
+                       (os.path.join(options.site, MUSIC_FILE), "the web build's music"),
+                       (options.capture, "ombrix-capture")):
+        if not os.path.exists(path):
+            sys.exit(f"web_tests: {path} is missing: build {what} first")
+    options.capture = os.path.abspath(options.capture)
+    options.music_dir = os.path.dirname(options.capture)
+    if not os.path.exists(os.path.join(options.music_dir, MUSIC_FILE)):
+        sys.exit(f"web_tests: ombrix-capture needs {MUSIC_FILE} beside it in {options.music_dir}")
+    cleanup = None
+    if options.keep:
+        os.makedirs(options.keep, exist_ok=True)
+    else:
+        options.keep = cleanup = tempfile.mkdtemp(prefix="ombrix-web-tests-")
+    try:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    finally:
+        if cleanup:
+            shutil.rmtree(cleanup, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
