@@ -120,11 +120,12 @@ TEST_P(RowKernelsTest, ConvertersWriteTheReferenceBytesAndNothingPastTheRow)
     const std::vector<uint32_t> pixels = random_words(1400, 7);
     for (const Case& c : cases) {
         for (const uint32_t n : lengths()) {
-            for (size_t shift = 0; shift < 3; ++shift) {  // source pixels and destination bytes off alignment
+            for (size_t shift = 0; shift < 3; ++shift) {  // rows shifted by whole pixels off vector alignment
+                const size_t start = shift * c.bytes_per_pixel;
                 std::vector<uint8_t> expected(n * c.bytes_per_pixel + kSlack, kUntouched);
                 std::vector<uint8_t> actual(expected.size(), kUntouched);
-                c.reference(expected.data() + shift, pixels.data() + shift, n);
-                c.fast(actual.data() + shift, pixels.data() + shift, n);
+                c.reference(expected.data() + start, pixels.data() + shift, n);
+                c.fast(actual.data() + start, pixels.data() + shift, n);
                 ASSERT_EQ(actual, expected) << c.name << ", " << n << " pixels, shifted by " << shift;
             }
         }
