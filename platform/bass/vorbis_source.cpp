@@ -20,6 +20,10 @@ namespace {
 // (its LFE channel); such files are refused rather than played as noise.
 constexpr int kUndecodableChannels = 6;
 constexpr int kMaxChannels = 16;  // the decoder's own limit
+// The stream's history for the spectrum grows with the rate: beyond the
+// highest rate audio is made at, a file is refused rather than let it ask for
+// gigabytes.
+constexpr uint32_t kMaxSampleRate = 384000;
 
 // Decoded samples beyond this are damage, not music: they are clipped here
 // so that everything after the decoder (mixing, the spectrum) stays finite.
@@ -85,6 +89,10 @@ OpenedSource VorbisSource::open(const char* path, uint32_t offset, uint32_t leng
     if (headers.channels > kMaxChannels) {
         return give_up(std::to_string(headers.channels) + " channels are not supported (at most " +
                        std::to_string(kMaxChannels) + ")");
+    }
+    if (headers.sample_rate > kMaxSampleRate) {
+        return give_up("a sample rate of " + std::to_string(headers.sample_rate) + " Hz is not supported (at most " +
+                       std::to_string(kMaxSampleRate) + ")");
     }
     if (std::fseek(file, long(offset), SEEK_SET) != 0) return give_up(std::strerror(errno));
 

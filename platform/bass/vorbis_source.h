@@ -24,7 +24,8 @@ public:
     // The Vorbis stream in bytes [offset, offset + length) of the file at
     // `path` (length 0: to the end of the file). No source when the file is
     // missing, unreadable, cut short, damaged (a page checksum, a header),
-    // not Ogg Vorbis, or in 5.1 (six channels, which the decoder gets wrong).
+    // not Ogg Vorbis, in 5.1 (six channels, which the decoder gets wrong),
+    // or at a sample rate above 384 kHz.
     // The decoder works in a fixed block of memory of its own, sized from
     // the headers with a firm cap, and never allocates beyond it.
     static OpenedSource open(const char* path, uint32_t offset, uint32_t length);

@@ -109,6 +109,8 @@ const std::vector<FailureCase>& failure_cases() {
          },
          "checksum"},
         {"six channels", [] { return encode_vorbis(6, 44100, 4410, tone(55, 0.5)); }, "5.1 (6 channels)"},
+        {"a sample rate of 1.36 GHz", [] { return with_headers([](std::vector<Bytes>& p) { put_le32(p[0], 12, 1358998596); }); },
+         "sample rate of 1358998596 Hz"},
         {"no channels", [] { return with_headers([](std::vector<Bytes>& p) { p[0][11] = 0; }); },
          "damaged identification header"},
         {"block size beyond 8192", [] { return with_headers([](std::vector<Bytes>& p) { p[0][28] = 0xE8; }); },
