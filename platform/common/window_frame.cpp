@@ -23,3 +23,12 @@ RECT window_frame(DWORD style, bool menu)
     const LONG top = side + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0) + (menu ? kMenu : 0);
     return {side, top, side, side};
 }
+
+void add_window_frame(RECT& rect, DWORD style, bool menu)
+{
+    const RECT frame = window_frame(style, menu);
+    rect.left -= frame.left;
+    rect.top -= frame.top;
+    rect.right += frame.right;
+    rect.bottom += frame.bottom;
+}

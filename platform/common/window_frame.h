@@ -8,3 +8,6 @@
 
 // The frame's thickness on each side (left, top, right, bottom).
 RECT window_frame(DWORD style, bool menu);
+
+// Grows a client rectangle by that frame, as AdjustWindowRect does.
+void add_window_frame(RECT& rect, DWORD style, bool menu);

@@ -166,11 +166,7 @@ BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
     if (rect == nullptr) {
         return FALSE;
     }
-    const RECT frame = window_frame(style, menu != FALSE);
-    rect->left -= frame.left;
-    rect->top -= frame.top;
-    rect->right += frame.right;
-    rect->bottom += frame.bottom;
+    add_window_frame(*rect, style, menu != FALSE);
     return TRUE;
 }
 
