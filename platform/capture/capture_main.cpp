@@ -1,15 +1,14 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
 #include <csignal>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/bass/bass_output.h"
 #include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
+#include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
-#include "platform/capture/capture_session.h"
 #include "platform/capture/export_images.h"
 #include "show/show_state.h"
 
@@ -30,19 +29,6 @@ void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
 
 void drop_sound(const int16_t*, size_t, void*)
 {
-}
-
-// Presents until the run ends, when that is known: the frames asked for, or
-// one showing of the show without looping.
-std::optional<int64_t> expected_presents(const capture::CaptureOptions& options)
-{
-    if (options.duration_frames) {
-        return options.from_frame + *options.duration_frames;
-    }
-    if (options.no_loop && !options.cancel) {
-        return capture::presents_without_loop(options.fps, options.windowed);
-    }
-    return std::nullopt;
 }
 
 int complain(const std::string& message, int status)
@@ -80,12 +66,12 @@ int main(int argc, char** argv)
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
 
-    capture::CaptureSession session(options, expected_presents(options));
-    if (!session.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
-        return complain(session.error(), session.error_status());
+    capture::CaptureBackend backend(options);
+    if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
+        return complain(backend.error(), backend.error_status());
     }
     bass::select_output(bass::OutputKind::virtual_clock);
-    if (capture::AudioRecorder* recorder = session.audio()) {
+    if (capture::AudioRecorder* recorder = backend.audio()) {
         bass::virtual_set_sink(keep_sound, recorder);
     } else {
         bass::virtual_set_sink(drop_sound, nullptr);
@@ -97,13 +83,13 @@ int main(int argc, char** argv)
     const int status = run_show(GetModuleHandleA(nullptr));
 
     std::signal(SIGINT, SIG_DFL);
-    if (!session.finish()) {
-        return complain(session.error(), session.error_status());
+    if (!backend.finish()) {
+        return complain(backend.error(), backend.error_status());
     }
-    std::string summary = "ran " + capture::count_of(session.presents(), "present");
+    std::string summary = "ran " + capture::count_of(backend.presents(), "present");
     if (options.output != capture::OutputKind::none) {
-        summary += ", wrote " + capture::count_of(session.frames_written(), "frame") + " to " + options.output_path;
+        summary += ", wrote " + capture::count_of(backend.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
-    return session.interrupted() ? kStatusInterrupted : status;
+    return backend.interrupted() ? kStatusInterrupted : status;
 }
