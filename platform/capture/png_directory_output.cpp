@@ -133,12 +133,6 @@ public:
         return failed ? fail_after_thread_error() : true;
     }
 
-    int64_t timeline_frames() const override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return written_;
-    }
-
 private:
     void encode_and_write()
     {
@@ -165,9 +159,7 @@ private:
             }
 
             lock.lock();
-            if (written) {
-                ++written_;
-            } else if (!failed_) {
+            if (!written && !failed_) {
                 failed_ = true;
                 thread_error_ = error;
                 thread_error_status_ = status;
@@ -204,7 +196,7 @@ private:
     std::vector<Job> jobs_;
     std::vector<std::thread> threads_;
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Job*> free_;
     std::deque<Job*> waiting_;
@@ -212,7 +204,6 @@ private:
     bool failed_ = false;
     std::string thread_error_;
     int thread_error_status_ = 0;
-    int64_t written_ = 0;
 };
 
 }  // namespace

@@ -102,7 +102,6 @@ public:
     }
 
     AudioRecorder* audio() override { return &audio_; }
-    int64_t timeline_frames() const override { return written_; }
 
 private:
     bool start_encoder(const RgbImage& image)
