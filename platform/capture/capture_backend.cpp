@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/capture/audio_recorder.h"
 #include "platform/emulated/dialog_model.h"
@@ -144,44 +145,33 @@ void CaptureBackend::pump_input(emulated::InputSink& sink)
     }
 }
 
-// One scripted step of the settings dialog a wait: the boxes to click, then
-// OK or Cancel; after those nothing more can come.
+// One scripted step of the settings dialog a wait: the boxes to click, in
+// the dialog's order, then OK or Cancel; after those nothing more can come.
 bool CaptureBackend::wait_for_input(emulated::InputSink& sink, int)
 {
-    for (;;) {
-        switch (dialog_step_++) {
-        case 0:
-            if (options_.windowed && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN)) {
-                sink.dialog_enable(IDC_FULLSCREEN);  // the template disables it
-                sink.dialog_click(IDC_FULLSCREEN);
-                return true;
+    const bool uncheck_fullscreen = options_.windowed && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN);
+    const std::pair<bool, int> clicks[] = {
+        {uncheck_fullscreen, IDC_FULLSCREEN}, {options_.no_loop, IDC_LOOP}, {options_.brighter, IDC_BRIGHTER}};
+    while (dialog_step_ < static_cast<int>(std::size(clicks))) {
+        const auto [wanted, id] = clicks[dialog_step_++];
+        if (wanted) {
+            if (id == IDC_FULLSCREEN) {
+                sink.dialog_enable(id);  // the template disables it
             }
-            break;
-        case 1:
-            if (options_.no_loop) {
-                sink.dialog_click(IDC_LOOP);
-                return true;
-            }
-            break;
-        case 2:
-            if (options_.brighter) {
-                sink.dialog_click(IDC_BRIGHTER);
-                return true;
-            }
-            break;
-        case 3:
-            if (options_.cancel) {
-                sink.close_requested(0);
-            } else {
-                sink.dialog_click(IDOK);
-            }
+            sink.dialog_click(id);
             return true;
-        default:
-            std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
-                         options_.cancel ? "Escape" : "OK");
-            return false;
         }
     }
+    if (dialog_step_++ == static_cast<int>(std::size(clicks))) {
+        if (options_.cancel) {
+            sink.close_requested(0);
+        } else {
+            sink.dialog_click(IDOK);
+        }
+        return true;
+    }
+    std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n", options_.cancel ? "Escape" : "OK");
+    return false;
 }
 
 emulated::Desktop CaptureBackend::desktop()

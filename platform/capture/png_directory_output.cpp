@@ -97,8 +97,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || failed_; });
         if (failed_) {
-            lock.unlock();
-            return fail_after_thread_error();
+            return false;  // a thread's failure, in error()
         }
         Job* job = free_.back();
         free_.pop_back();
@@ -130,7 +129,7 @@ public:
         const bool failed = failed_;
         lock.unlock();
         stop_threads();
-        return failed ? fail_after_thread_error() : true;
+        return !failed;
     }
 
 private:
@@ -148,32 +147,23 @@ private:
             lock.unlock();
 
             std::string error;
-            int status = kStatusCannotCreate;
             const std::vector<uint8_t>& png = encoder.encode(job->image);
-            bool written = false;
-            if (png.empty()) {
-                error = "cannot compress frame " + std::to_string(job->frame);
-                status = kStatusSoftware;
-            } else {
-                written = write_whole_file(job->path, png, error);
-            }
+            const bool compressed = !png.empty();
+            const bool written = compressed && write_whole_file(job->path, png, error);
 
             lock.lock();
             if (!written && !failed_) {
+                // The first failure is the run's; the show's thread sees it at its next write.
                 failed_ = true;
-                thread_error_ = error;
-                thread_error_status_ = status;
+                if (compressed) {
+                    fail(error, kStatusCannotCreate);
+                } else {
+                    fail("cannot compress frame " + std::to_string(job->frame), kStatusSoftware);
+                }
             }
             free_.push_back(job);
             changed_.notify_all();
         }
-    }
-
-    // Called without the lock held.
-    bool fail_after_thread_error()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return fail(thread_error_, thread_error_status_);
     }
 
     void stop_threads()
@@ -201,9 +191,7 @@ private:
     std::vector<Job*> free_;
     std::deque<Job*> waiting_;
     bool stopping_ = false;
-    bool failed_ = false;
-    std::string thread_error_;
-    int thread_error_status_ = 0;
+    bool failed_ = false;  // error() is set
 };
 
 }  // namespace
