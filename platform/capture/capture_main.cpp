@@ -1,15 +1,18 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "images/embedded_images.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
-#include "platform/capture/export_images.h"
+#include "platform/capture/files.h"
 #include "show/show_state.h"
 
 namespace {
@@ -29,6 +32,27 @@ void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
 
 void drop_sound(const int16_t*, size_t, void*)
 {
+}
+
+// --export-images: the three PCX pictures compiled into the show, as files
+// in the folder (made when missing).
+bool export_embedded_images(const std::string& directory, std::string& error)
+{
+    const std::tuple<const char*, const unsigned char*, int32_t> files[] = {
+        {"image-a.pcx", embedded_image_a, embedded_image_a_size},
+        {"image-b.pcx", embedded_image_b, embedded_image_b_size},
+        {"digit-strip.pcx", embedded_digit_strip, embedded_digit_strip_size},
+    };
+    if (!capture::make_folder(directory, error)) {
+        return false;
+    }
+    for (const auto& [name, bytes, size] : files) {
+        const std::string path = (std::filesystem::path(directory) / name).string();
+        if (!capture::write_whole_file(path, bytes, static_cast<size_t>(size), error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int complain(const std::string& message, int status)
@@ -52,7 +76,7 @@ int main(int argc, char** argv)
     }
     if (!options.export_images_dir.empty()) {
         std::string error;
-        if (!capture::export_embedded_images(options.export_images_dir, error)) {
+        if (!export_embedded_images(options.export_images_dir, error)) {
             return complain(error, capture::kStatusCannotCreate);
         }
         return 0;

@@ -2,16 +2,15 @@
 // threads while the show computes the next frames. Each file's bytes depend
 // on its picture alone, so the order the threads finish in does not show.
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/capture/files.h"
 #include "platform/capture/frame_output.h"
 #include "platform/capture/png_encoder.h"
 
@@ -34,36 +33,6 @@ struct Job {
     int64_t frame = 0;
 };
 
-// Writes the whole file under a hidden name beside it, then renames it into
-// place: a frame that cannot be written completely leaves no file behind.
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    const std::filesystem::path target(path);
-    std::string hidden_name = ".";
-    hidden_name.append(target.filename().string()).append(".partial");
-    const std::string partial = (target.parent_path() / hidden_name).string();
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    const int close_errno = errno;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? close_errno : write_errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
-}
-
 class PngDirectoryOutput final : public FrameOutput {
 public:
     explicit PngDirectoryOutput(std::string directory) : directory_(std::move(directory)) {}
@@ -72,12 +41,8 @@ public:
 
     bool open() override
     {
-        std::error_code error;
-        std::filesystem::create_directories(directory_, error);
-        if (error || !std::filesystem::is_directory(directory_)) {
-            return fail("cannot make the folder " + directory_ + ": " +
-                            (error ? error.message() : std::string("a file of that name is in the way")),
-                        kStatusCannotCreate);
+        if (std::string error; !make_folder(directory_, error)) {
+            return fail(error, kStatusCannotCreate);
         }
         const int threads = encoder_threads();
         // One picture more than there are threads, so that the show can hand
@@ -149,7 +114,7 @@ private:
             std::string error;
             const std::vector<uint8_t>& png = encoder.encode(job->image);
             const bool compressed = !png.empty();
-            const bool written = compressed && write_whole_file(job->path, png, error);
+            const bool written = compressed && write_whole_file(job->path, png.data(), png.size(), error);
 
             lock.lock();
             if (!written && !failed_) {
