@@ -348,27 +348,20 @@ std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
 
-Runs the show on a virtual clock and writes what it presents, frame by frame,
-as PNG files or as a video with its sound. Run it from the folder that holds
-the music file (brumlin121004-skavremix.ogg), as the show itself.
-
-Frames are numbered by presents: frame N is the picture of present N (from 0).
-Full screen, frames 0 and 1 are the two black flips with which the display
-starts; the show's first picture is frame 2.
+Runs the show on a virtual clock and writes what it presents as PNG frames or
+as a video with its sound. Run it from the folder that holds the music file
+(brumlin121004-skavremix.ogg), as the show itself. Frame N is the picture of
+present N (from 0); full screen, frames 0 and 1 are the display's two black
+flips and the show's first picture is frame 2.
 
 Output:
   --out DIR           write DIR/frame-NNNNNN.png (DIR is created if missing)
   --out FILE.mp4      write a video with the sound that played (needs ffmpeg;
-                      .mkv and .mov work too; other video names are refused);
-                      time in which nothing was presented, such as the pause
-                      before the show repeats, holds the last picture so that
-                      picture and sound stay together
-  --lossless          with --out FILE.mkv: keep every pixel (FFV1, RGB) and
-                      the sound as FLAC
-  --trace FILE        write the platform calls and their results, one JSON
-                      object a line
-  --progress          show a progress bar even when stderr is no terminal
-                      (fast-forwarding up to --from, then writing)
+                      .mkv and .mov work too, other video names are refused);
+                      time with nothing presented holds the last picture
+  --lossless          with --out FILE.mkv: every pixel (FFV1, RGB), sound as FLAC
+  --trace FILE        write the platform calls and results, a JSON object a line
+  --progress          a progress bar even when stderr is no terminal
   --export-images DIR write the three embedded PCX pictures (image-a.pcx,
                       image-b.pcx, digit-strip.pcx) byte for byte and exit
 
@@ -376,24 +369,20 @@ Time:
   --fps N             presents per second of virtual time (default 60)
   --from F            run frames before F without writing them (default 0)
   --duration D        write D frames, then press Escape (default: until the
-                      show ends); F and D are frames ("600") or seconds
-                      ("10s", "2.5s")
+                      show ends); F and D are frames ("600") or seconds ("2.5s")
   --clock-start N     the first clock reading, 0 to 4294967295 (default 0)
 
 Settings dialog:
   --brighter          click the brighter box
   --no-loop           click the loop box (the show then ends after one run)
   --windowed          uncheck the fullscreen box: the show runs in a window
-  --client-size WxH   with --windowed, the window's client area (default
-                      1280x1024); frames are scaled to it
+  --client-size WxH   with --windowed, the client area (default 1280x1024);
+                      frames are scaled to it
   --cancel            leave the dialog with Escape instead of OK
 
-Music:
-  --music FILE        play this Ogg Vorbis file instead of the show's own;
-                      a file that cannot be played is reported and the show
-                      runs without music
-
-Display and keys:
+Music, display and keys:
+  --music FILE        play this Ogg Vorbis file instead of the show's own (one
+                      that cannot be played is reported; the show runs silent)
   --depth N           display depth: 32 (default), 24, 16 or 15 bits
   --press KEY@WHEN    KEY escape or pause, pressed at frame WHEN ("pause@120")
                       or at a virtual time ("escape@65s"); repeatable
