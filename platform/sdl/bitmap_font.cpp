@@ -123,16 +123,6 @@ int text_width(std::string_view text)
     return text.empty() ? 0 : width - kSpacing;
 }
 
-int average_char_width()
-{
-    int total = 0;
-    for (char character = 'A'; character <= 'Z'; ++character) {
-        total += glyph_width(character) + kSpacing;
-        total += glyph_width(static_cast<char>(character - 'A' + 'a')) + kSpacing;
-    }
-    return (total + 26) / 52;
-}
-
 void draw_text(SDL_Surface* canvas, int x, int y, std::string_view text, uint32_t color)
 {
     for (const char character : text) {

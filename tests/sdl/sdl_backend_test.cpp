@@ -271,7 +271,11 @@ TEST_F(SdlBackendTest, MessageBoxWritesCaptionAndTextToStderr)
 
 TEST(DialogFont, TheModelsBaseUnitsAreTheFontsMetrics)
 {
-    EXPECT_EQ(bitmap_font::average_char_width(), emulated::DialogModel::kBaseUnitX);
+    // The average width of A-Z and a-z with the column after each, rounded,
+    // as dialog base units take it.
+    const int letters_width =
+        bitmap_font::text_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 1;  // the last column
+    EXPECT_EQ((letters_width + 26) / 52, emulated::DialogModel::kBaseUnitX);
     EXPECT_EQ(bitmap_font::kLineHeight, emulated::DialogModel::kBaseUnitY);
     const emulated::DialogModel model = settings_model();
     for (const emulated::DialogControl& control : model.controls()) {
