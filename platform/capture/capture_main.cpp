@@ -30,10 +30,6 @@ void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
     static_cast<capture::AudioRecorder*>(recorder)->receive(stereo_samples, frames);
 }
 
-void drop_sound(const int16_t*, size_t, void*)
-{
-}
-
 // --export-images: the three PCX pictures compiled into the show, as files
 // in the folder (made when missing).
 bool export_embedded_images(const std::string& directory, std::string& error)
@@ -95,11 +91,9 @@ int main(int argc, char** argv)
         return complain(backend.error(), backend.error_status());
     }
     bass::select_output(bass::OutputKind::virtual_clock);
-    if (capture::AudioRecorder* recorder = backend.audio()) {
-        bass::virtual_set_sink(keep_sound, recorder);
-    } else {
-        bass::virtual_set_sink(drop_sound, nullptr);
-    }
+    // The sound is played either way; it is kept only for a video.
+    capture::AudioRecorder* recorder = backend.audio();
+    bass::virtual_set_sink(recorder != nullptr ? keep_sound : nullptr, recorder);
     std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a failed write
     std::signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit
     std::signal(SIGINT, on_interrupt);
