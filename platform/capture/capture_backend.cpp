@@ -170,7 +170,8 @@ bool CaptureBackend::wait_for_input(emulated::InputSink& sink, int)
         }
         return true;
     }
-    std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n", options_.cancel ? "Escape" : "OK");
+    std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
+                 options_.cancel ? "Escape" : "OK");
     return false;
 }
 

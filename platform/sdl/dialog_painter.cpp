@@ -32,7 +32,6 @@ constexpr DWORD kStaticRight = 0x2;
 // A 5 x 5 check mark inside the box's interior.
 constexpr const char* kCheckMark[] = {".....", "....#", "#..##", "####.", ".##.."};
 
-// One-pixel bevel: top and left in one colour, bottom and right in another.
 void fill(SDL_Surface* canvas, const PixelRect& r, uint32_t color)
 {
     const SDL_Rect rect = {r.x, r.y, r.width, r.height};
@@ -50,6 +49,7 @@ void clip(SDL_Surface* canvas, const PixelRect& r)
     SDL_SetClipRect(canvas, &rect);
 }
 
+// One-pixel bevel: top and left in one colour, bottom and right in another.
 void bevel(SDL_Surface* canvas, const PixelRect& r, uint32_t top_left, uint32_t bottom_right)
 {
     fill(canvas, {r.x, r.y, r.width, 1}, top_left);
@@ -104,7 +104,7 @@ void paint_frame(SDL_Surface* canvas, int width, int height)
     const int caption_width = width - 2 * kFrameWidth;
     for (int x = 0; x < caption_width; ++x) {
         fill(canvas, {kFrameWidth + x, kFrameWidth, 1, kCaptionHeight - 1},
-                    blend(kCaptionLeft, kCaptionRight, x, caption_width));
+             blend(kCaptionLeft, kCaptionRight, x, caption_width));
     }
 }
 
@@ -133,7 +133,8 @@ void paint_push_button(SDL_Surface* canvas, const DialogControl& control, const 
     }
 }
 
-void paint_check_box(SDL_Surface* canvas, const DialogControl& control, const PixelRect& rect, bool pushed, bool focused)
+void paint_check_box(SDL_Surface* canvas, const DialogControl& control, const PixelRect& rect, bool pushed,
+                     bool focused)
 {
     const int text_width = bitmap_font::text_width(control.text);
     PixelRect box = {rect.x, rect.y, kBoxSize, kBoxSize};
@@ -161,7 +162,8 @@ void paint_check_box(SDL_Surface* canvas, const DialogControl& control, const Pi
     if (focused) {
         const int around = kFocusGap + 1;
         SDL_SetClipRect(canvas, nullptr);
-        dotted_rect(canvas, {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
+        dotted_rect(canvas,
+                    {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
     }
 }
 
