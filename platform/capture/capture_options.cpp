@@ -70,16 +70,8 @@ int64_t moment_frames(const Moment& moment, int fps)
     return (moment.time_us * fps + kMicrosecondsPerSecond / 2) / kMicrosecondsPerSecond;
 }
 
-std::optional<int> parse_key(std::string_view name)
-{
-    if (name == "escape" || name == "esc") {
-        return VK_ESCAPE;
-    }
-    if (name == "pause") {
-        return VK_PAUSE;
-    }
-    return std::nullopt;
-}
+// The keys a script may press.
+constexpr std::pair<std::string_view, int> kKeys[] = {{"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"pause", VK_PAUSE}};
 
 // "WxH" or "KEY@WHEN": the parts before and after the separator.
 std::optional<std::pair<std::string_view, std::string_view>> split_at(std::string_view text, char separator)
@@ -121,11 +113,11 @@ constexpr std::pair<std::string_view, std::string CaptureOptions::*> kPaths[] = 
     {"--music", &CaptureOptions::music_path},
 };
 
-// The entry of a table of flags that names `flag`, or null.
+// The entry of a table of names (flags, keys) that has this name, or null.
 template <typename Table>
-auto find_flag(const Table& table, std::string_view flag)
+auto find_named(const Table& table, std::string_view name)
 {
-    const auto found = std::ranges::find(table, flag, [](const auto& entry) { return entry.first; });
+    const auto found = std::ranges::find(table, name, [](const auto& entry) { return entry.first; });
     return found != std::end(table) ? &*found : nullptr;
 }
 
@@ -168,15 +160,15 @@ private:
             flag = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        if (const auto* toggle = find_flag(kSwitches, flag)) {
+        if (const auto* toggle = find_named(kSwitches, flag)) {
             if (value) {
                 fail(flag + " takes no value");
             }
             options_.*toggle->second = true;
             return;
         }
-        const auto* path = find_flag(kPaths, flag);
-        const auto* other = find_flag(kValueFlags, flag);
+        const auto* path = find_named(kPaths, flag);
+        const auto* other = find_named(kValueFlags, flag);
         if (path == nullptr && other == nullptr) {
             return fail("unknown option " + argument);
         }
@@ -234,13 +226,13 @@ private:
     void take_press(const std::string& flag, const std::string& text)
     {
         const auto parts = split_at(text, '@');
-        const auto key = parts ? parse_key(parts->first) : std::nullopt;
+        const auto* key = parts ? find_named(kKeys, parts->first) : nullptr;
         const auto moment = parts ? parse_moment(parts->second) : std::nullopt;
-        if (!key || !moment) {
+        if (key == nullptr || !moment) {
             return refuse(flag, "KEY@FRAME or KEY@SECONDSs with KEY escape or pause (\"pause@120\", \"escape@65s\")",
                           text);
         }
-        options_.presses.push_back({*key, *moment});
+        options_.presses.push_back({key->second, *moment});
     }
 
     void take_client_size(const std::string& flag, const std::string& text)
