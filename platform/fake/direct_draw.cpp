@@ -620,7 +620,7 @@ void scan_surface_memory()
 
 extern "C" {
 
-HMODULE WINAPI LoadLibraryA(LPCSTR file_name)
+HMODULE WINAPI __wrap_LoadLibraryA(LPCSTR file_name)
 {
     const std::string name = file_name ? file_name : "null";
     if (logging()) {
@@ -635,7 +635,7 @@ HMODULE WINAPI LoadLibraryA(LPCSTR file_name)
     return fake::detail::kDirectDrawModule;
 }
 
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name)
+FARPROC WINAPI __wrap_GetProcAddress(HMODULE module, LPCSTR proc_name)
 {
     const std::string name = proc_name ? proc_name : "null";
     if (logging()) {

@@ -175,8 +175,6 @@ struct WindowRecord {
 };
 const WindowRecord& window_record();
 
-// CreateWindowExA sends WM_ACTIVATEAPP(1) to the new window (default on).
-void set_activate_on_create(bool on);
 void fail_register_class();
 void fail_create_window();
 // What GetClientRect and ClientToScreen report for the show window

@@ -17,7 +17,6 @@ namespace fake::detail {
 // Handles the fake hands out; they are never dereferenced.
 inline HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
 inline HWND const kForegroundWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
-inline HWND const kShowWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x20020));
 inline HWND const kDialogWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x30030));
 inline HMODULE const kDirectDrawModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x70000000));
 inline HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x60006));
@@ -91,12 +90,11 @@ struct State {
 
     // Window system.
     ClassRecord window_class;
-    bool class_registered = false;
     bool register_class_fails = false;
     WindowRecord window;
     bool create_window_fails = false;
-    bool activate_on_create = true;
-    HWND foreground = kForegroundWindow;
+    HWND show_window = nullptr;  // the core's handle of the window CreateWindowExA made
+    int windows_opened = 0;      // by the core, through the fake backend
     RECT client_rect{0, 0, 1280, 1024};
     POINT client_origin{8, 31};
     int cursor_count = 0;
@@ -159,6 +157,9 @@ std::string key_name(int key);
 
 // The show window's procedure run as the system would, logged as WndProc(...).
 LRESULT deliver(UINT message_id, WPARAM wparam, LPARAM lparam);
+
+// Makes the fake backend the emulated platform's and forgets the core's state.
+void use_fake_backend();
 
 // DirectDraw's part of reset() and misuses().
 void destroy_direct_draw_objects();
