@@ -80,7 +80,7 @@ std::string handle_name(const void* handle)
     if (handle == kForegroundWindow) {
         return "foreground";
     }
-    if (handle == kDirectDrawModule) {
+    if (handle == state().direct_draw_module) {
         return "ddraw_module";
     }
     return format("%#llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
@@ -128,7 +128,6 @@ using detail::state;
 
 void reset()
 {
-    detail::destroy_direct_draw_objects();
     detail::state_holder() = std::make_unique<detail::State>();
     detail::use_fake_backend();
     set_clock(1000, 1);

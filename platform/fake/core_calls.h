@@ -24,4 +24,6 @@ BOOL WINAPI __real_SetRect(LPRECT rect, int left, int top, int right, int bottom
 LRESULT WINAPI __real_DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void WINAPI __real_PostQuitMessage(int exit_code);
 DWORD WINAPI __real_timeGetTime(void);
+HMODULE WINAPI __real_LoadLibraryA(LPCSTR file_name);
+FARPROC WINAPI __real_GetProcAddress(HMODULE module, LPCSTR proc_name);
 }

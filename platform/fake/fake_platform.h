@@ -215,8 +215,6 @@ enum class PixelFormatReply {
 void set_pixel_format(PixelFormatReply reply, DWORD bit_count = 0);
 // The desktop's depth and size, for windowed surfaces (default 32, 1920 x 1080).
 void set_desktop(DWORD bits, int width, int height);
-// Bytes each surface row has beyond its pixels (default 96); they must stay untouched.
-void set_pitch_padding(int bytes);
 
 // Lock on the named surface fails (DDERR_SURFACEBUSY) at the listed lock
 // numbers (0 for its first lock); with trap, the failed lock still hands out
