@@ -398,6 +398,7 @@ public:
         IDirectDrawSurface* back = nullptr;
         if ((caps & DDSCAPS_FLIP) && made->GetAttachedSurface(&back_caps, &back) == DD_OK) {
             front->attached = add_surface("backbuffer", back);
+            s.chain_primary = front;
             s.chain = {&front->memory(), &front->attached->memory()};
         }
         *surface = front;
@@ -612,16 +613,18 @@ SurfaceMemory surface_memory(const std::string& name)
 
 SurfaceMemory chain_buffer(int index)
 {
-    return detail::memory_of(state().chain.at(static_cast<size_t>(index)));
+    const detail::State& s = state();
+    const bool alive = s.chain_primary != nullptr && s.chain_primary->alive;
+    return alive ? detail::memory_of(s.chain.at(static_cast<size_t>(index))) : SurfaceMemory{};
 }
 
 int chain_front()
 {
-    const detail::FakeSurface* primary = detail::find_surface("primary");
-    if (primary == nullptr || primary->attached == nullptr || !primary->alive) {
+    const detail::State& s = state();
+    if (s.chain_primary == nullptr || !s.chain_primary->alive) {
         return -1;
     }
-    return &primary->memory() == state().chain[0] ? 0 : 1;
+    return &s.chain_primary->memory() == s.chain[0] ? 0 : 1;
 }
 
 SurfaceCounters surface_counters(const std::string& name)

@@ -233,12 +233,14 @@ struct SurfaceMemory {
     const uint8_t* row(int r) const { return first_row + static_cast<std::ptrdiff_t>(r) * pitch; }
 };
 // Surfaces are named by what they were made as: "primary", "backbuffer"
-// (the primary's attached back buffer), "offscreen".
+// (the primary's attached back buffer), "offscreen"; a released surface has
+// no memory (all zero).
 bool surface_exists(const std::string& name);
 SurfaceMemory surface_memory(const std::string& name);
-// The two buffers of the flip chain: 0 was in front when the chain was made.
+// The two buffers of the latest flip chain: 0 was in front when the chain was
+// made. No memory once the chain is released.
 SurfaceMemory chain_buffer(int index);
-int chain_front();  // which of them is in front now
+int chain_front();  // which of them is in front now, -1 without a chain
 
 struct SurfaceCounters {
     uint64_t locks = 0;

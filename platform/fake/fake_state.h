@@ -102,7 +102,9 @@ struct State {
     std::vector<std::unique_ptr<FakeDirectDraw>> direct_draws;
     std::vector<std::unique_ptr<FakeSurface>> surfaces;
     std::vector<std::unique_ptr<FakeClipper>> clippers;
-    // The flip chain's memory; chain[0] was in front when the chain was made.
+    // The latest flip chain: its primary, and its memory (chain[0] was in
+    // front when the chain was made).
+    FakeSurface* chain_primary = nullptr;
     std::array<const emulated::SurfaceMemory*, 2> chain{};
     std::vector<BltRecord> blts;
     std::vector<DDSURFACEDESC> surface_descriptions;
