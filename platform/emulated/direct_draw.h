@@ -47,6 +47,7 @@ public:
     void lose();
     void forget_clipper(const Clipper* clipper);
     bool is_primary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
+    const SurfaceMemory& memory() const { return *memory_; }
 
 private:
     bool chain_busy() const;

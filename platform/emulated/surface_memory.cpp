@@ -1,30 +1,41 @@
 #include "platform/emulated/surface_memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace emulated {
-
-namespace {
-
-// Display memory often pads its rows; the program must go by the pitch.
-constexpr int kRowPadding = 64;
-// New display memory is not blank: what was there before shows until drawn over.
-constexpr uint8_t kStaleMemoryByte = 0xCD;
-
-}  // namespace
 
 SurfaceMemory::SurfaceMemory(int width, int height, int bits_per_pixel)
     : width_(width),
       height_(height),
       bits_per_pixel_(bits_per_pixel),
       pitch_(width * ((bits_per_pixel + 7) / 8) + kRowPadding),
-      bytes_(static_cast<size_t>(pitch_) * height, kStaleMemoryByte)
+      bytes_(kMargin * 2 + static_cast<size_t>(pitch_) * height, kStaleMemoryByte)
 {
 }
 
 void SurfaceMemory::clear()
 {
-    std::memset(bytes_.data(), 0, bytes_.size());
+    for (int y = 0; y < height_; ++y) {
+        std::memset(row(y), 0, static_cast<size_t>(width_) * bytes_per_pixel());
+    }
+}
+
+bool SurfaceMemory::only_rows_written() const
+{
+    const auto stale = [](const uint8_t* from, size_t count) {
+        return std::all_of(from, from + count, [](uint8_t byte) { return byte == kStaleMemoryByte; });
+    };
+    if (!stale(bytes_.data(), kMargin) || !stale(bytes_.data() + bytes_.size() - kMargin, kMargin)) {
+        return false;
+    }
+    const size_t row_bytes = static_cast<size_t>(width_) * bytes_per_pixel();
+    for (int y = 0; y < height_; ++y) {
+        if (!stale(row(y) + row_bytes, static_cast<size_t>(pitch_) - row_bytes)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SurfaceMemory::scaled_copy(const RECT& destination_rect, const RECT& clip, const SurfaceMemory& source,

@@ -71,7 +71,7 @@ std::string handle_name(const void* handle)
     if (handle == kInstance) {
         return "instance";
     }
-    if (handle == kShowWindow) {
+    if (handle == state().show_window) {
         return "window";
     }
     if (handle == kDialogWindow) {
@@ -80,7 +80,7 @@ std::string handle_name(const void* handle)
     if (handle == kForegroundWindow) {
         return "foreground";
     }
-    if (handle == kDirectDrawModule) {
+    if (handle == state().direct_draw_module) {
         return "ddraw_module";
     }
     return format("%#llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(handle)));
@@ -128,8 +128,8 @@ using detail::state;
 
 void reset()
 {
-    detail::destroy_direct_draw_objects();
     detail::state_holder() = std::make_unique<detail::State>();
+    detail::use_fake_backend();
     set_clock(1000, 1);
     set_dialog_script({command(IDOK)});
 }

@@ -1,30 +1,21 @@
-// timeGetTime and GetAsyncKeyState, answered from the test's script.
+// timeGetTime (the emulated clock reads the fake backend's script) and
+// GetAsyncKeyState, answered from the test's script.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
+#include "platform/fake/core_calls.h"
 #include "platform/fake/fake_state.h"
 
 using fake::detail::state;
 
-extern "C" DWORD WINAPI timeGetTime(void)
+extern "C" DWORD WINAPI __wrap_timeGetTime(void)
 {
-    fake::detail::State& s = state();
-    if (s.clock_reads >= s.clock_read_limit) {
-        std::fprintf(stderr, "fake platform: the clock was read %llu times; the run never ends\n",
-                     static_cast<unsigned long long>(s.clock_reads));
-        std::abort();
-    }
-    const uint32_t reading = s.clock_rule(s.clock_reads);
-    ++s.clock_reads;
     if (fake::detail::logging()) {
-        s.clock_readings.push_back(reading);
         fake::detail::log("timeGetTime");
     }
-    return reading;
+    return __real_timeGetTime();
 }
 
-extern "C" SHORT WINAPI GetAsyncKeyState(int virtual_key)
+extern "C" SHORT WINAPI __wrap_GetAsyncKeyState(int virtual_key)
 {
     fake::detail::State& s = state();
     if (fake::detail::logging()) {

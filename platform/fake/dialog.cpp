@@ -37,7 +37,7 @@ INT_PTR send_to_dialog(DLGPROC procedure, UINT message_id, WPARAM wparam, LPARAM
 
 extern "C" {
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC dialog_proc,
+INT_PTR WINAPI __wrap_DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC dialog_proc,
                                LPARAM init_param)
 {
     fake::detail::State& s = state();
@@ -92,7 +92,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND ow
     return s.dialog_ended ? s.dialog_end_value : s.dialog_result_without_end;
 }
 
-BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check)
+BOOL WINAPI __wrap_CheckDlgButton(HWND dialog, int id, UINT check)
 {
     if (logging()) {
         log(format("CheckDlgButton(%d,%u)", id, check));
@@ -104,7 +104,7 @@ BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check)
     return TRUE;
 }
 
-UINT WINAPI IsDlgButtonChecked(HWND dialog, int id)
+UINT WINAPI __wrap_IsDlgButtonChecked(HWND dialog, int id)
 {
     if (logging()) {
         log(format("IsDlgButtonChecked(%d)", id));
@@ -115,7 +115,7 @@ UINT WINAPI IsDlgButtonChecked(HWND dialog, int id)
     return state().checks.at(static_cast<size_t>(id & 0xFFFF));
 }
 
-BOOL WINAPI EndDialog(HWND dialog, INT_PTR result)
+BOOL WINAPI __wrap_EndDialog(HWND dialog, INT_PTR result)
 {
     fake::detail::State& s = state();
     if (logging()) {
@@ -132,7 +132,7 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result)
     return TRUE;
 }
 
-int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+int WINAPI __wrap_MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     const std::string text_string = text ? text : "null";
     const std::string caption_string = caption ? caption : "null";

@@ -1,9 +1,12 @@
-// "ddraw.dll": the DirectDraw object, surfaces with real memory, a flip chain
-// and clippers, each failing where the test's script says.
+// "ddraw.dll" as the program sees it in tests: the emulated DirectDraw objects
+// behind stand-ins that log every call, name the surfaces, count what happens
+// to them, fail where the test's script says and report the program's misuse.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/common/rgb_pixel_format.h"
+#include "platform/emulated/direct_draw.h"
+#include "platform/fake/core_calls.h"
 #include "platform/fake/fake_state.h"
 
 using fake::detail::format;
@@ -12,71 +15,34 @@ using fake::detail::log;
 using fake::detail::logging;
 using fake::detail::misuse;
 using fake::detail::state;
-using fake::detail::SurfaceBuffer;
 
 namespace fake::detail {
 
 namespace {
 
 constexpr DWORD kPaletteIndexed8 = 0x00000020;
-
-int bytes_for_bits(DWORD bits)
-{
-    return bits <= 8 ? 1 : static_cast<int>((bits + 7) / 8);
-}
+constexpr uint8_t kTrapByte = 0xA5;  // what a failed lock's memory holds, untouched
 
 std::string rect_text(const RECT* rect)
 {
     return rect ? format("%d,%d,%d,%d", rect->left, rect->top, rect->right, rect->bottom) : "null";
 }
 
+SurfaceMemory memory_of(const emulated::SurfaceMemory* memory)
+{
+    if (memory == nullptr) {
+        return {};
+    }
+    return SurfaceMemory{memory->row(0), memory->pitch(), memory->width(), memory->height(),
+                         memory->bytes_per_pixel()};
+}
+
 }  // namespace
-
-SurfaceBuffer::SurfaceBuffer(int width_, int height_, int bytes_per_pixel_, int padding)
-    : width(width_), height(height_), bytes_per_pixel(bytes_per_pixel_),
-      pitch(static_cast<LONG>(static_cast<size_t>(width_) * bytes_per_pixel_ + padding)),
-      bytes(kGuardBytes * 2 + static_cast<size_t>(pitch) * height_, kGuardByte)
-{
-    fill_stale();
-}
-
-void SurfaceBuffer::fill_stale()
-{
-    for (int r = 0; r < height; ++r) {
-        std::memset(first_row() + static_cast<ptrdiff_t>(r) * pitch, kStaleByte, row_bytes());
-    }
-}
-
-void SurfaceBuffer::fill_guard()
-{
-    std::fill(bytes.begin(), bytes.end(), kGuardByte);
-}
-
-bool SurfaceBuffer::rows_intact() const
-{
-    const uint8_t* data = bytes.data();
-    const auto guarded = [](const uint8_t* from, size_t n) {
-        return std::all_of(from, from + n, [](uint8_t b) { return b == kGuardByte; });
-    };
-    if (!guarded(data, kGuardBytes) || !guarded(data + bytes.size() - kGuardBytes, kGuardBytes)) {
-        return false;
-    }
-    for (int r = 0; r < height; ++r) {
-        const uint8_t* row = data + kGuardBytes + static_cast<size_t>(r) * pitch;
-        if (!guarded(row + row_bytes(), static_cast<size_t>(pitch) - row_bytes())) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool SurfaceBuffer::all_guard() const
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == kGuardByte; });
-}
 
 class FakeClipper final : public IDirectDrawClipper {
 public:
+    explicit FakeClipper(IDirectDrawClipper* inner_) : inner(inner_) {}
+
     ULONG Release() override
     {
         if (logging()) {
@@ -88,29 +54,28 @@ public:
             return 0;
         }
         alive = false;
-        return 0;
+        return inner->Release();
     }
 
-    HRESULT SetHWnd(DWORD flags, HWND window_) override
+    HRESULT SetHWnd(DWORD flags, HWND window) override
     {
         if (logging()) {
-            log(format("clipper.SetHWnd(%u,", flags) + handle_name(window_) + ")");
+            log(format("clipper.SetHWnd(%u,", flags) + handle_name(window) + ")");
         }
         if (!alive) {
             misuse("clipper.SetHWnd on a released clipper");
             return DDERR_GENERIC;
         }
-        window = window_;
-        return DD_OK;
+        return inner->SetHWnd(flags, window);
     }
 
+    IDirectDrawClipper* inner;
     bool alive = true;
-    HWND window = nullptr;
 };
 
 class FakeSurface final : public IDirectDrawSurface {
 public:
-    FakeSurface(std::string name_, SurfaceBuffer* buffer_) : name(std::move(name_)), buffer(buffer_) {}
+    FakeSurface(std::string name_, IDirectDrawSurface* inner_) : name(std::move(name_)), inner(inner_) {}
 
     ULONG Release() override
     {
@@ -126,7 +91,7 @@ public:
         if (attached != nullptr) {
             attached->alive = false;
         }
-        return 0;
+        return inner->Release();
     }
 
     HRESULT Blt(LPRECT dest_rect, IDirectDrawSurface* source, LPRECT source_rect, DWORD flags,
@@ -140,33 +105,24 @@ public:
         if (!usable("Blt") || (from != nullptr && !from->usable("Blt source"))) {
             return DDERR_GENERIC;
         }
-        BltRecord record{name, from ? from->name : "null", dest_rect != nullptr, dest_rect ? *dest_rect : RECT{},
-                         source_rect != nullptr, source_rect ? *source_rect : RECT{}, flags, effects != nullptr};
-        state().blts.push_back(record);
-        if (lost || (from != nullptr && from->lost)) {
-            return DDERR_SURFACELOST;
-        }
-        return DD_OK;
+        state().blts.push_back(BltRecord{name, from ? from->name : "null", dest_rect != nullptr,
+                                         dest_rect ? *dest_rect : RECT{}, source_rect != nullptr,
+                                         source_rect ? *source_rect : RECT{}, flags, effects != nullptr});
+        return inner->Blt(dest_rect, from ? from->inner : nullptr, source_rect, flags, effects);
     }
 
     HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override
     {
+        FakeSurface* to = static_cast<FakeSurface*>(target);
         if (logging()) {
-            log(name + ".Flip(" + (target ? static_cast<FakeSurface*>(target)->name : "null") +
-                format(",0x%X)", flags));
+            log(name + ".Flip(" + (to ? to->name : "null") + format(",0x%X)", flags));
         }
         if (!usable("Flip")) {
             return DDERR_GENERIC;
         }
-        if (attached == nullptr) {
-            return DDERR_UNSUPPORTED;
-        }
-        if (lost || attached->lost) {
-            return DDERR_SURFACELOST;
-        }
-        std::swap(buffer, attached->buffer);
-        ++counters.flips;
-        return DD_OK;
+        const HRESULT result = inner->Flip(to ? to->inner : nullptr, flags);
+        counters.flips += result == DD_OK ? 1 : 0;
+        return result;
     }
 
     HRESULT GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** found) override
@@ -177,15 +133,16 @@ public:
         if (!usable("GetAttachedSurface")) {
             return DDERR_GENERIC;
         }
-        if (caps == nullptr || found == nullptr) {
-            return DDERR_INVALIDPARAMS;
-        }
-        if (state().get_attached_surface_fails || attached == nullptr || caps->dwCaps != DDSCAPS_BACKBUFFER) {
+        if (state().get_attached_surface_fails && caps != nullptr && found != nullptr) {
             return DDERR_NOTFOUND;
         }
-        *found = attached;
-        ++state().counts.surfaces_attached;
-        return DD_OK;
+        IDirectDrawSurface* back = nullptr;
+        const HRESULT result = inner->GetAttachedSurface(caps, &back);
+        if (result == DD_OK) {
+            *found = attached;
+            ++state().counts.surfaces_attached;
+        }
+        return result;
     }
 
     HRESULT GetPixelFormat(LPDDPIXELFORMAT pixel_format) override
@@ -203,19 +160,18 @@ public:
         const State& s = state();
         switch (s.pixel_format_reply) {
         case PixelFormatReply::nothing:
-            break;
+            return DD_OK;
         case PixelFormatReply::without_rgb:
             pixel_format->dwFlags = kPaletteIndexed8;
             pixel_format->dwRGBBitCount = 8;
-            break;
-        case PixelFormatReply::display_depth:
-            fill_rgb_pixel_format(*pixel_format, bits);
-            break;
+            return DD_OK;
         case PixelFormatReply::bit_count:
             fill_rgb_pixel_format(*pixel_format, s.pixel_format_bits);
+            return DD_OK;
+        case PixelFormatReply::display_depth:
             break;
         }
-        return DD_OK;
+        return inner->GetPixelFormat(pixel_format);
     }
 
     HRESULT IsLost() override
@@ -227,7 +183,7 @@ public:
         if (!usable("IsLost")) {
             return DDERR_GENERIC;
         }
-        return lost ? DDERR_SURFACELOST : DD_OK;
+        return inner->IsLost();
     }
 
     HRESULT Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event) override
@@ -252,30 +208,18 @@ public:
                                                      number) != failure.lock_numbers.end()) {
                 ++counters.failed_locks;
                 if (failure.trap) {
-                    if (!trap) {
-                        trap = std::make_unique<SurfaceBuffer>(buffer->width, buffer->height,
-                                                               buffer->bytes_per_pixel, 0);
-                        trap->fill_guard();
-                    }
-                    desc->lpSurface = trap->first_row();
-                    desc->lPitch = trap->pitch;
+                    hand_out_trap(*desc);
                 }
                 return DDERR_SURFACEBUSY;
             }
         }
-        if (lost) {
+        const HRESULT result = inner->Lock(rect, desc, flags, event);
+        if (result != DD_OK) {
             ++counters.failed_locks;
-            return DDERR_SURFACELOST;
+            return result;
         }
-        desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_LPSURFACE | DDSD_PIXELFORMAT;
-        desc->dwWidth = static_cast<DWORD>(buffer->width);
-        desc->dwHeight = static_cast<DWORD>(buffer->height);
-        desc->lPitch = buffer->pitch;
-        desc->lpSurface = buffer->first_row();
-        desc->ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-        fill_rgb_pixel_format(desc->ddpfPixelFormat, bits);
         locked = true;
-        handed_out = buffer->first_row();
+        handed_out = desc->lpSurface;
         ++counters.locks;
         return DD_OK;
     }
@@ -289,26 +233,23 @@ public:
         if (!usable("Restore")) {
             return DDERR_GENERIC;
         }
-        restore_one();
-        if (attached != nullptr) {
-            attached->restore_one();
-        }
-        return DD_OK;
+        return inner->Restore();
     }
 
-    HRESULT SetClipper(IDirectDrawClipper* clipper_) override
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override
     {
+        FakeClipper* given = static_cast<FakeClipper*>(clipper);
         if (logging()) {
-            log(name + ".SetClipper(" + (clipper_ ? "clipper" : "null") + ")");
+            log(name + ".SetClipper(" + (given ? "clipper" : "null") + ")");
         }
         if (!usable("SetClipper")) {
             return DDERR_GENERIC;
         }
-        if (clipper_ != nullptr && !static_cast<FakeClipper*>(clipper_)->alive) {
+        if (given != nullptr && !given->alive) {
             misuse(name + ".SetClipper with a released clipper");
+            return inner->SetClipper(nullptr);
         }
-        clipper = clipper_;
-        return DD_OK;
+        return inner->SetClipper(given ? given->inner : nullptr);
     }
 
     HRESULT Unlock(LPVOID surface_pointer) override
@@ -329,7 +270,7 @@ public:
         locked = false;
         ++counters.unlocks;
         check_memory();
-        return DD_OK;
+        return inner->Unlock(handed_out);
     }
 
     bool usable(const char* call)
@@ -341,36 +282,37 @@ public:
         return true;
     }
 
-    void restore_one()
+    const emulated::SurfaceMemory& memory() const { return static_cast<emulated::Surface*>(inner)->memory(); }
+
+    // A failed lock that still hands out memory: none of it may be written.
+    void hand_out_trap(DDSURFACEDESC& desc)
     {
-        if (lost) {
-            buffer->fill_stale();
-            lost = false;
-        }
+        const emulated::SurfaceMemory& shown = memory();
+        desc.lPitch = shown.width() * shown.bytes_per_pixel();
+        trap.assign(static_cast<size_t>(desc.lPitch) * shown.height(), kTrapByte);
+        desc.lpSurface = trap.data();
     }
 
     void check_memory()
     {
-        if (!buffer->fault_reported && !buffer->rows_intact()) {
-            buffer->fault_reported = true;
+        if (alive && !memory_reported && !memory().only_rows_written()) {
+            memory_reported = true;
             misuse(name + ": bytes written outside the rows of the surface");
         }
-        if (trap && !trap->fault_reported && !trap->all_guard()) {
-            trap->fault_reported = true;
+        if (!trap_reported && std::any_of(trap.begin(), trap.end(), [](uint8_t b) { return b != kTrapByte; })) {
+            trap_reported = true;
             misuse(name + ": bytes written through a failed lock");
         }
     }
 
     std::string name;
-    SurfaceBuffer* buffer;
-    std::unique_ptr<SurfaceBuffer> own_buffer;
-    std::unique_ptr<SurfaceBuffer> trap;
+    IDirectDrawSurface* inner;
     FakeSurface* attached = nullptr;  // the back buffer of a flip chain's primary
-    IDirectDrawClipper* clipper = nullptr;
-    DWORD bits = 32;
+    std::vector<uint8_t> trap;
     bool alive = true;
-    bool lost = false;
     bool locked = false;
+    bool memory_reported = false;
+    bool trap_reported = false;
     void* handed_out = nullptr;
     uint64_t lock_number = 0;
     SurfaceCounters counters;
@@ -378,6 +320,8 @@ public:
 
 class FakeDirectDraw final : public IDirectDraw {
 public:
+    explicit FakeDirectDraw(IDirectDraw* inner_) : inner(inner_) {}
+
     ULONG Release() override
     {
         if (logging()) {
@@ -395,7 +339,7 @@ public:
         for (auto& clipper : state().clippers) {
             clipper->alive = false;
         }
-        return 0;
+        return inner->Release();
     }
 
     HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) override
@@ -407,16 +351,17 @@ public:
             return DDERR_GENERIC;
         }
         State& s = state();
-        if (clipper == nullptr) {
-            return DDERR_INVALIDPARAMS;
-        }
-        if (s.create_clipper_fails) {
+        if (clipper != nullptr && s.create_clipper_fails) {
             return DDERR_GENERIC;
         }
-        s.clippers.push_back(std::make_unique<FakeClipper>());
-        ++s.counts.clippers_created;
-        *clipper = s.clippers.back().get();
-        return DD_OK;
+        IDirectDrawClipper* made = nullptr;
+        const HRESULT result = inner->CreateClipper(flags, clipper ? &made : nullptr, outer);
+        if (result == DD_OK) {
+            s.clippers.push_back(std::make_unique<FakeClipper>(made));
+            ++s.counts.clippers_created;
+            *clipper = s.clippers.back().get();
+        }
+        return result;
     }
 
     HRESULT CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer) override
@@ -439,49 +384,24 @@ public:
             return DDERR_INVALIDPARAMS;
         }
         const DWORD caps = (desc->dwFlags & DDSD_CAPS) ? desc->ddsCaps.dwCaps : 0;
-        for (const DWORD failing : s.failing_surface_caps) {
-            if (caps == failing) {
-                return DDERR_GENERIC;
-            }
-        }
-        if (!cooperative_level_set) {
+        if (std::find(s.failing_surface_caps.begin(), s.failing_surface_caps.end(), caps) !=
+            s.failing_surface_caps.end()) {
             return DDERR_GENERIC;
         }
-        const DWORD bits = surface_bits();
-        const int padding = s.pitch_padding;
-        if (caps & DDSCAPS_PRIMARYSURFACE) {
-            const bool flipping = (caps & DDSCAPS_FLIP) != 0;
-            if (flipping) {
-                const bool chain_described = (caps & DDSCAPS_COMPLEX) && (desc->dwFlags & DDSD_BACKBUFFERCOUNT) &&
-                                             desc->dwBackBufferCount == 1;
-                if (!chain_described) {
-                    return DDERR_INVALIDPARAMS;
-                }
-                if ((cooperative_flags & (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) !=
-                    (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) {
-                    return DDERR_NOEXCLUSIVEMODE;
-                }
-            }
-            const bool exclusive_mode = s.mode_bits != 0 && (cooperative_flags & DDSCL_EXCLUSIVE);
-            const int width = exclusive_mode ? s.mode_width : s.desktop_width;
-            const int height = exclusive_mode ? s.mode_height : s.desktop_height;
-            FakeSurface* primary = add_surface("primary", width, height, bits, padding);
-            if (flipping) {
-                FakeSurface* back = add_surface("backbuffer", width, height, bits, padding);
-                primary->attached = back;
-                s.chain = {primary->buffer, back->buffer};
-            }
-            *surface = primary;
-        } else if (caps & DDSCAPS_OFFSCREENPLAIN) {
-            if ((desc->dwFlags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT) || desc->dwWidth == 0 ||
-                desc->dwHeight == 0) {
-                return DDERR_INVALIDPARAMS;
-            }
-            *surface = add_surface("offscreen", static_cast<int>(desc->dwWidth), static_cast<int>(desc->dwHeight),
-                                   bits, padding);
-        } else {
-            return DDERR_INVALIDPARAMS;
+        IDirectDrawSurface* made = nullptr;
+        const HRESULT result = inner->CreateSurface(desc, &made, outer);
+        if (result != DD_OK) {
+            return result;
         }
+        FakeSurface* front = add_surface(caps & DDSCAPS_PRIMARYSURFACE ? "primary" : "offscreen", made);
+        DDSCAPS back_caps = {DDSCAPS_BACKBUFFER};
+        IDirectDrawSurface* back = nullptr;
+        if ((caps & DDSCAPS_FLIP) && made->GetAttachedSurface(&back_caps, &back) == DD_OK) {
+            front->attached = add_surface("backbuffer", back);
+            s.chain_primary = front;
+            s.chain = {&front->memory(), &front->attached->memory()};
+        }
+        *surface = front;
         ++s.counts.surfaces_created;
         return DD_OK;
     }
@@ -494,15 +414,7 @@ public:
         if (!usable("SetCooperativeLevel")) {
             return DDERR_GENERIC;
         }
-        if (state().cooperative_level_fails) {
-            return DDERR_GENERIC;
-        }
-        if ((flags & DDSCL_EXCLUSIVE) && window == nullptr) {
-            return DDERR_INVALIDPARAMS;
-        }
-        cooperative_level_set = true;
-        cooperative_flags = flags;
-        return DD_OK;
+        return state().cooperative_level_fails ? DDERR_GENERIC : inner->SetCooperativeLevel(window, flags);
     }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel) override
@@ -517,10 +429,9 @@ public:
         if (std::find(s.accepted_modes.begin(), s.accepted_modes.end(), bits_per_pixel) == s.accepted_modes.end()) {
             return DDERR_INVALIDMODE;
         }
-        s.mode_width = static_cast<int>(width);
-        s.mode_height = static_cast<int>(height);
-        s.mode_bits = bits_per_pixel;
-        return DD_OK;
+        const HRESULT result = inner->SetDisplayMode(width, height, bits_per_pixel);
+        s.mode_bits = result == DD_OK ? bits_per_pixel : s.mode_bits;
+        return result;
     }
 
     bool usable(const char* call)
@@ -532,33 +443,23 @@ public:
         return true;
     }
 
-    DWORD surface_bits() const
-    {
-        const State& s = state();
-        const bool exclusive_mode = s.mode_bits != 0 && (cooperative_flags & DDSCL_EXCLUSIVE);
-        return exclusive_mode ? s.mode_bits : s.desktop_bits;
-    }
-
-    FakeSurface* add_surface(const std::string& role, int width, int height, DWORD bits, int padding)
+    // Names a surface by its role: "primary", "backbuffer", "offscreen", then
+    // "offscreen#2" and so on for more of the same.
+    static FakeSurface* add_surface(const std::string& role, IDirectDrawSurface* made)
     {
         State& s = state();
         std::string name = role;
         for (int n = 2; std::any_of(s.surfaces.begin(), s.surfaces.end(),
-                                    [&](const auto& made) { return made->name == name; });
+                                    [&](const auto& known) { return known->name == name; });
              ++n) {
             name = role + "#" + std::to_string(n);
         }
-        auto buffer = std::make_unique<SurfaceBuffer>(width, height, bytes_for_bits(bits), padding);
-        auto made = std::make_unique<FakeSurface>(name, buffer.get());
-        made->own_buffer = std::move(buffer);
-        made->bits = bits;
-        s.surfaces.push_back(std::move(made));
+        s.surfaces.push_back(std::make_unique<FakeSurface>(name, made));
         return s.surfaces.back().get();
     }
 
+    IDirectDraw* inner;
     bool alive = true;
-    bool cooperative_level_set = false;
-    DWORD cooperative_flags = 0;
 };
 
 HRESULT WINAPI direct_draw_create(GUID* driver, LPDIRECTDRAW* direct_draw, IUnknown* outer)
@@ -567,16 +468,17 @@ HRESULT WINAPI direct_draw_create(GUID* driver, LPDIRECTDRAW* direct_draw, IUnkn
     if (logging()) {
         log("DirectDrawCreate(" + handle_name(driver) + ",place," + handle_name(outer) + ")");
     }
-    if (direct_draw == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    if (s.direct_draw_create_fails) {
+    if (direct_draw != nullptr && s.direct_draw_create_fails) {
         return DDERR_GENERIC;
     }
-    s.direct_draws.push_back(std::make_unique<FakeDirectDraw>());
-    ++s.counts.direct_draw_created;
-    *direct_draw = s.direct_draws.back().get();
-    return DD_OK;
+    IDirectDraw* made = nullptr;
+    const HRESULT result = emulated::direct_draw_create(driver, direct_draw ? &made : nullptr, outer);
+    if (result == DD_OK) {
+        s.direct_draws.push_back(std::make_unique<FakeDirectDraw>(made));
+        ++s.counts.direct_draw_created;
+        *direct_draw = s.direct_draws.back().get();
+    }
+    return result;
 }
 
 FakeSurface* find_surface(const std::string& name)
@@ -589,25 +491,8 @@ FakeSurface* find_surface(const std::string& name)
     return nullptr;
 }
 
-SurfaceMemory memory_of(SurfaceBuffer* buffer)
-{
-    if (buffer == nullptr) {
-        return {};
-    }
-    return SurfaceMemory{buffer->first_row(), buffer->pitch, buffer->width, buffer->height, buffer->bytes_per_pixel};
-}
-
 State::State() = default;
 State::~State() = default;
-
-void destroy_direct_draw_objects()
-{
-    State& s = state();
-    s.surfaces.clear();
-    s.clippers.clear();
-    s.direct_draws.clear();
-    s.chain = {};
-}
 
 void scan_surface_memory()
 {
@@ -620,30 +505,27 @@ void scan_surface_memory()
 
 extern "C" {
 
-HMODULE WINAPI LoadLibraryA(LPCSTR file_name)
+HMODULE WINAPI __wrap_LoadLibraryA(LPCSTR file_name)
 {
-    const std::string name = file_name ? file_name : "null";
     if (logging()) {
-        log("LoadLibraryA(" + name + ")");
+        log("LoadLibraryA(" + std::string(file_name ? file_name : "null") + ")");
     }
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    if (lower != "ddraw.dll" || state().load_library_fails) {
+    if (state().load_library_fails) {
         return nullptr;
     }
-    return fake::detail::kDirectDrawModule;
+    state().direct_draw_module = __real_LoadLibraryA(file_name);
+    return state().direct_draw_module;
 }
 
-FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name)
+FARPROC WINAPI __wrap_GetProcAddress(HMODULE module, LPCSTR proc_name)
 {
-    const std::string name = proc_name ? proc_name : "null";
     if (logging()) {
-        log("GetProcAddress(" + handle_name(module) + "," + name + ")");
+        log("GetProcAddress(" + handle_name(module) + "," + std::string(proc_name ? proc_name : "null") + ")");
     }
-    if (module != fake::detail::kDirectDrawModule || name != "DirectDrawCreate" || state().get_proc_address_fails) {
+    if (state().get_proc_address_fails || __real_GetProcAddress(module, proc_name) == nullptr) {
         return nullptr;
     }
+    // The emulated entry point, behind the fake's recording one.
     return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&fake::detail::direct_draw_create));
 }
 
@@ -704,11 +586,6 @@ void set_desktop(DWORD bits, int width, int height)
     state().desktop_height = height;
 }
 
-void set_pitch_padding(int bytes)
-{
-    state().pitch_padding = bytes;
-}
-
 void fail_locks(const std::string& surface, std::vector<uint64_t> lock_numbers, bool trap)
 {
     state().lock_failures.push_back(detail::State::LockFailure{surface, std::move(lock_numbers), trap});
@@ -716,9 +593,9 @@ void fail_locks(const std::string& surface, std::vector<uint64_t> lock_numbers, 
 
 void lose_surfaces()
 {
-    for (auto& surface : state().surfaces) {
-        if (surface->alive) {
-            surface->lost = true;
+    for (auto& direct_draw : state().direct_draws) {
+        if (direct_draw->alive) {
+            static_cast<emulated::DirectDraw*>(direct_draw->inner)->lose_surfaces();
         }
     }
 }
@@ -731,31 +608,33 @@ bool surface_exists(const std::string& name)
 SurfaceMemory surface_memory(const std::string& name)
 {
     detail::FakeSurface* surface = detail::find_surface(name);
-    return surface ? detail::memory_of(surface->buffer) : SurfaceMemory{};
+    return surface && surface->alive ? detail::memory_of(&surface->memory()) : SurfaceMemory{};
 }
 
 SurfaceMemory chain_buffer(int index)
 {
-    return detail::memory_of(state().chain.at(static_cast<size_t>(index)));
+    const detail::State& s = state();
+    const bool alive = s.chain_primary != nullptr && s.chain_primary->alive;
+    return alive ? detail::memory_of(s.chain.at(static_cast<size_t>(index))) : SurfaceMemory{};
 }
 
 int chain_front()
 {
-    const detail::FakeSurface* primary = detail::find_surface("primary");
-    if (primary == nullptr || primary->attached == nullptr) {
+    const detail::State& s = state();
+    if (s.chain_primary == nullptr || !s.chain_primary->alive) {
         return -1;
     }
-    return primary->buffer == state().chain[0] ? 0 : 1;
+    return &s.chain_primary->memory() == s.chain[0] ? 0 : 1;
 }
 
 SurfaceCounters surface_counters(const std::string& name)
 {
-    const detail::FakeSurface* surface = detail::find_surface(name);
+    detail::FakeSurface* surface = detail::find_surface(name);
     if (surface == nullptr) {
         return {};
     }
     SurfaceCounters counters = surface->counters;
-    counters.lost = surface->lost;
+    counters.lost = surface->alive && surface->inner->IsLost() == DDERR_SURFACELOST;
     return counters;
 }
 

@@ -175,8 +175,6 @@ struct WindowRecord {
 };
 const WindowRecord& window_record();
 
-// CreateWindowExA sends WM_ACTIVATEAPP(1) to the new window (default on).
-void set_activate_on_create(bool on);
 void fail_register_class();
 void fail_create_window();
 // What GetClientRect and ClientToScreen report for the show window
@@ -217,8 +215,6 @@ enum class PixelFormatReply {
 void set_pixel_format(PixelFormatReply reply, DWORD bit_count = 0);
 // The desktop's depth and size, for windowed surfaces (default 32, 1920 x 1080).
 void set_desktop(DWORD bits, int width, int height);
-// Bytes each surface row has beyond its pixels (default 96); they must stay untouched.
-void set_pitch_padding(int bytes);
 
 // Lock on the named surface fails (DDERR_SURFACEBUSY) at the listed lock
 // numbers (0 for its first lock); with trap, the failed lock still hands out
@@ -237,12 +233,14 @@ struct SurfaceMemory {
     const uint8_t* row(int r) const { return first_row + static_cast<std::ptrdiff_t>(r) * pitch; }
 };
 // Surfaces are named by what they were made as: "primary", "backbuffer"
-// (the primary's attached back buffer), "offscreen".
+// (the primary's attached back buffer), "offscreen"; a released surface has
+// no memory (all zero).
 bool surface_exists(const std::string& name);
 SurfaceMemory surface_memory(const std::string& name);
-// The two buffers of the flip chain: 0 was in front when the chain was made.
+// The two buffers of the latest flip chain: 0 was in front when the chain was
+// made. No memory once the chain is released.
 SurfaceMemory chain_buffer(int index);
-int chain_front();  // which of them is in front now
+int chain_front();  // which of them is in front now, -1 without a chain
 
 struct SurfaceCounters {
     uint64_t locks = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated/surface_memory.h"
 #include "platform/fake/fake_platform.h"
 
 namespace fake::detail {
@@ -17,33 +18,8 @@ namespace fake::detail {
 // Handles the fake hands out; they are never dereferenced.
 inline HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
 inline HWND const kForegroundWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
-inline HWND const kShowWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x20020));
 inline HWND const kDialogWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x30030));
-inline HMODULE const kDirectDrawModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x70000000));
 inline HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x60006));
-
-// One block of surface memory: guard bytes, height rows of pitch bytes, guard
-// bytes. Everything but the pixels of each row holds kGuardByte.
-struct SurfaceBuffer {
-    static constexpr size_t kGuardBytes = 256;
-    static constexpr uint8_t kGuardByte = 0xA5;
-    static constexpr uint8_t kStaleByte = 0x5A;  // what fresh or restored memory holds
-
-    SurfaceBuffer(int width, int height, int bytes_per_pixel, int padding);
-    uint8_t* first_row() { return bytes.data() + kGuardBytes; }
-    size_t row_bytes() const { return static_cast<size_t>(width) * bytes_per_pixel; }
-    void fill_stale();
-    void fill_guard();           // every byte, pixels included (a trap)
-    bool rows_intact() const;    // guards and padding untouched
-    bool all_guard() const;      // not a byte written (a trap)
-
-    int width;
-    int height;
-    int bytes_per_pixel;
-    LONG pitch;
-    std::vector<uint8_t> bytes;
-    bool fault_reported = false;
-};
 
 class FakeSurface;
 class FakeDirectDraw;
@@ -91,12 +67,11 @@ struct State {
 
     // Window system.
     ClassRecord window_class;
-    bool class_registered = false;
     bool register_class_fails = false;
     WindowRecord window;
     bool create_window_fails = false;
-    bool activate_on_create = true;
-    HWND foreground = kForegroundWindow;
+    HWND show_window = nullptr;  // the core's handle of the window CreateWindowExA made
+    int windows_opened = 0;      // by the core, through the fake backend
     RECT client_rect{0, 0, 1280, 1024};
     POINT client_origin{8, 31};
     int cursor_count = 0;
@@ -116,20 +91,21 @@ struct State {
     DWORD desktop_bits = 32;
     int desktop_width = 1920;
     int desktop_height = 1080;
-    int pitch_padding = 96;
     struct LockFailure {
         std::string surface;
         std::vector<uint64_t> lock_numbers;
         bool trap;
     };
     std::vector<LockFailure> lock_failures;
-    int mode_width = 0;
-    int mode_height = 0;
+    HMODULE direct_draw_module = nullptr;  // as LoadLibraryA gave it
     DWORD mode_bits = 0;
     std::vector<std::unique_ptr<FakeDirectDraw>> direct_draws;
     std::vector<std::unique_ptr<FakeSurface>> surfaces;
     std::vector<std::unique_ptr<FakeClipper>> clippers;
-    std::array<SurfaceBuffer*, 2> chain{};  // chain[0] was in front when the chain was made
+    // The latest flip chain: its primary, and its memory (chain[0] was in
+    // front when the chain was made).
+    FakeSurface* chain_primary = nullptr;
+    std::array<const emulated::SurfaceMemory*, 2> chain{};
     std::vector<BltRecord> blts;
     std::vector<DDSURFACEDESC> surface_descriptions;
     ObjectCounts counts;
@@ -160,8 +136,10 @@ std::string key_name(int key);
 // The show window's procedure run as the system would, logged as WndProc(...).
 LRESULT deliver(UINT message_id, WPARAM wparam, LPARAM lparam);
 
-// DirectDraw's part of reset() and misuses().
-void destroy_direct_draw_objects();
+// Makes the fake backend the emulated platform's and forgets the core's state.
+void use_fake_backend();
+
+// DirectDraw's part of misuses().
 void scan_surface_memory();
 
 }  // namespace fake::detail

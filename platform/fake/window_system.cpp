@@ -1,7 +1,9 @@
-// The window class, the show window, its procedure, the cursor and rectangles.
+// The window class, the show window, its procedure, the cursor and
+// rectangles: recorded and failed on request here, emulated by the core.
 #include <cstring>
 
-#include "platform/common/window_frame.h"
+#include "platform/emulated/emulator.h"
+#include "platform/fake/core_calls.h"
 #include "platform/fake/fake_state.h"
 
 using fake::detail::format;
@@ -11,12 +13,6 @@ using fake::detail::logging;
 using fake::detail::state;
 
 namespace {
-
-bool is_show_window(HWND window)
-{
-    const fake::detail::State& s = state();
-    return window == fake::detail::kShowWindow && s.window.alive;
-}
 
 std::string text_or_null(LPCSTR text)
 {
@@ -37,28 +33,39 @@ std::string wparam_text(UINT message_id, WPARAM wparam)
     return format("%llu", static_cast<unsigned long long>(wparam));
 }
 
+// The procedure the core calls for the show window's class: logs the message
+// and hands it to the program's procedure.
+LRESULT CALLBACK logged_procedure(HWND window, UINT message_id, WPARAM wparam, LPARAM lparam)
+{
+    fake::detail::State& s = state();
+    if (s.window.alive && s.show_window == nullptr) {
+        s.show_window = window;  // the first message of the window being made
+    }
+    if (logging()) {
+        log("WndProc(" + fake::detail::message_name(message_id) + "," + wparam_text(message_id, wparam) + ")");
+    }
+    return s.window_class.window_class.lpfnWndProc(window, message_id, wparam, lparam);
+}
+
 }  // namespace
 
 namespace fake::detail {
 
 LRESULT deliver(UINT message_id, WPARAM wparam, LPARAM lparam)
 {
-    State& s = state();
-    if (!s.window.alive || !s.window_class.window_class.lpfnWndProc) {
+    const HWND window = emulated::last_program_window();
+    if (window == nullptr) {
         misuse("a message for the show window, which does not exist");
         return 0;
     }
-    if (logging()) {
-        log("WndProc(" + message_name(message_id) + "," + wparam_text(message_id, wparam) + ")");
-    }
-    return s.window_class.window_class.lpfnWndProc(kShowWindow, message_id, wparam, lparam);
+    return logged_procedure(window, message_id, wparam, lparam);
 }
 
 }  // namespace fake::detail
 
 extern "C" {
 
-HMODULE WINAPI GetModuleHandleA(LPCSTR module_name)
+HMODULE WINAPI __wrap_GetModuleHandleA(LPCSTR module_name)
 {
     if (logging()) {
         log("GetModuleHandleA(" + text_or_null(module_name) + ")");
@@ -66,36 +73,38 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR module_name)
     return module_name == nullptr ? fake::detail::kInstance : nullptr;
 }
 
-BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
+BOOL WINAPI __wrap_AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
 {
     if (logging()) {
         log(format("AdjustWindowRect(%d,%d,%d,%d,0x%X,%d)", rect ? rect->left : 0, rect ? rect->top : 0,
                    rect ? rect->right : 0, rect ? rect->bottom : 0, style, menu));
     }
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    add_window_frame(*rect, style, menu != FALSE);
-    return TRUE;
+    return __real_AdjustWindowRect(rect, style, menu);
 }
 
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursor_name)
+HCURSOR WINAPI __wrap_LoadCursorA(HINSTANCE instance, LPCSTR cursor_name)
 {
     if (logging()) {
         log("LoadCursorA(" + handle_name(instance) + "," +
             format("%u", static_cast<unsigned>(reinterpret_cast<uintptr_t>(cursor_name))) + ")");
     }
-    return instance == nullptr && cursor_name == IDC_ARROW ? fake::detail::kArrowCursor : nullptr;
+    return __real_LoadCursorA(instance, cursor_name);
 }
 
-ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class)
+ATOM WINAPI __wrap_RegisterClassA(const WNDCLASSA* window_class)
 {
     fake::detail::State& s = state();
     if (logging()) {
         log("RegisterClassA(" + (window_class ? text_or_null(window_class->lpszClassName) : std::string("null")) +
             ")");
     }
-    if (window_class == nullptr || s.register_class_fails || s.class_registered) {
+    if (window_class == nullptr || s.register_class_fails) {
+        return 0;
+    }
+    WNDCLASSA logged = *window_class;
+    logged.lpfnWndProc = window_class->lpfnWndProc != nullptr ? logged_procedure : nullptr;
+    const ATOM atom = __real_RegisterClassA(&logged);
+    if (atom == 0) {
         return 0;
     }
     fake::ClassRecord& record = s.window_class;
@@ -104,11 +113,10 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class)
     record.class_name = text_or_null(window_class->lpszClassName);
     record.window_class.lpszClassName = record.class_name.c_str();
     record.menu_name = text_or_null(window_class->lpszMenuName);
-    s.class_registered = true;
-    return 0xC123;
+    return atom;
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE instance)
+BOOL WINAPI __wrap_UnregisterClassA(LPCSTR class_name, HINSTANCE instance)
 {
     fake::detail::State& s = state();
     if (logging()) {
@@ -117,19 +125,14 @@ BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE instance)
     ++s.window_class.unregistrations;
     s.window_class.unregistered_name = text_or_null(class_name);
     s.window_class.unregistered_instance = instance;
-    if (!s.class_registered || s.window_class.unregistered_name != s.window_class.class_name) {
-        return FALSE;
-    }
     if (s.window.alive) {
         fake::detail::misuse("UnregisterClassA while a window of the class exists");
-        return FALSE;
     }
-    s.class_registered = false;
-    return TRUE;
+    return __real_UnregisterClassA(class_name, instance);
 }
 
-HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND WINAPI __wrap_CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y,
+                                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     fake::detail::State& s = state();
     if (logging()) {
@@ -151,137 +154,118 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     record.menu = menu;
     record.instance = instance;
     record.param = param;
-    if (s.create_window_fails || !s.class_registered || record.class_name != s.window_class.class_name ||
-        record.alive) {
+    if (s.create_window_fails || record.alive) {
         return nullptr;
     }
+    // The window is named before the core sends it its first messages.
     record.alive = true;
-    if (s.activate_on_create) {
-        s.foreground = fake::detail::kShowWindow;
-        fake::detail::deliver(WM_ACTIVATEAPP, 1, 0);
-    }
-    return fake::detail::kShowWindow;
+    s.show_window = nullptr;
+    const HWND window = __real_CreateWindowExA(ex_style, class_name, window_name, style, x, y, width, height, parent,
+                                               menu, instance, param);
+    record.alive = window != nullptr;
+    s.show_window = window;
+    return window;
 }
 
-BOOL WINAPI DestroyWindow(HWND window)
+BOOL WINAPI __wrap_DestroyWindow(HWND window)
 {
     fake::detail::State& s = state();
     if (logging()) {
         log("DestroyWindow(" + handle_name(window) + ")");
     }
-    if (!is_show_window(window)) {
+    if (!emulated::is_live_window(window)) {
         fake::detail::misuse("DestroyWindow on a window that does not exist");
         return FALSE;
     }
-    fake::detail::deliver(WM_DESTROY, 0, 0);
-    s.window.alive = false;
-    ++s.window.destructions;
-    if (s.foreground == fake::detail::kShowWindow) {
-        s.foreground = fake::detail::kForegroundWindow;
+    const BOOL destroyed = __real_DestroyWindow(window);
+    if (destroyed && window == s.show_window) {
+        s.window.alive = false;
+        ++s.window.destructions;
     }
-    return TRUE;
+    return destroyed;
 }
 
-BOOL WINAPI SetForegroundWindow(HWND window)
+BOOL WINAPI __wrap_SetForegroundWindow(HWND window)
 {
     if (logging()) {
         log("SetForegroundWindow(" + handle_name(window) + ")");
     }
-    if (!is_show_window(window)) {
-        return FALSE;
-    }
-    state().foreground = window;
-    return TRUE;
+    return __real_SetForegroundWindow(window);
 }
 
-HWND WINAPI GetForegroundWindow(void)
+HWND WINAPI __wrap_GetForegroundWindow(void)
 {
     if (logging()) {
         log("GetForegroundWindow");
     }
-    return state().foreground;
+    // While none of ours is in front, another program's window is.
+    const HWND ours = __real_GetForegroundWindow();
+    return ours != nullptr ? ours : fake::detail::kForegroundWindow;
 }
 
-int WINAPI ShowCursor(BOOL show)
+int WINAPI __wrap_ShowCursor(BOOL show)
 {
     if (logging()) {
         log(format("ShowCursor(%d)", show));
     }
-    int& counter = state().cursor_count;
-    counter += show ? 1 : -1;
-    return counter;
+    state().cursor_count = __real_ShowCursor(show);
+    return state().cursor_count;
 }
 
-BOOL WINAPI ClientToScreen(HWND window, LPPOINT point)
+BOOL WINAPI __wrap_ClientToScreen(HWND window, LPPOINT point)
 {
     if (logging()) {
         log("ClientToScreen(" + handle_name(window) + ")");
     }
-    if (!is_show_window(window) || point == nullptr) {
-        return FALSE;
-    }
-    point->x += state().client_origin.x;
-    point->y += state().client_origin.y;
-    return TRUE;
+    return __real_ClientToScreen(window, point);
 }
 
-BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
+BOOL WINAPI __wrap_GetClientRect(HWND window, LPRECT rect)
 {
     if (logging()) {
         log("GetClientRect(" + handle_name(window) + ")");
     }
-    if (!is_show_window(window) || rect == nullptr) {
-        return FALSE;
-    }
-    *rect = state().client_rect;
-    return TRUE;
+    return __real_GetClientRect(window, rect);
 }
 
-BOOL WINAPI OffsetRect(LPRECT rect, int dx, int dy)
+BOOL WINAPI __wrap_OffsetRect(LPRECT rect, int dx, int dy)
 {
     if (logging()) {
         log(format("OffsetRect(%d,%d)", dx, dy));
     }
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    rect->left += dx;
-    rect->right += dx;
-    rect->top += dy;
-    rect->bottom += dy;
-    return TRUE;
+    return __real_OffsetRect(rect, dx, dy);
 }
 
-BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom)
+BOOL WINAPI __wrap_SetRect(LPRECT rect, int left, int top, int right, int bottom)
 {
     if (logging()) {
         log(format("SetRect(%d,%d,%d,%d)", left, top, right, bottom));
     }
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    *rect = RECT{left, top, right, bottom};
-    return TRUE;
+    return __real_SetRect(rect, left, top, right, bottom);
 }
 
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message_id, WPARAM wparam, LPARAM)
+// Answers kDefWindowProcResult, so tests see whether the program hands the
+// default handling's result back.
+LRESULT WINAPI __wrap_DefWindowProcA(HWND window, UINT message_id, WPARAM wparam, LPARAM lparam)
 {
     if (logging()) {
         log("DefWindowProcA(" + fake::detail::message_name(message_id) + "," + wparam_text(message_id, wparam) +
             ")");
     }
-    if (window != fake::detail::kShowWindow) {
+    if (window == nullptr || window != state().show_window) {
         fake::detail::misuse("DefWindowProcA for a window that is not the show window");
     }
+    __real_DefWindowProcA(window, message_id, wparam, lparam);
     return fake::kDefWindowProcResult;
 }
 
-void WINAPI PostQuitMessage(int exit_code)
+void WINAPI __wrap_PostQuitMessage(int exit_code)
 {
     if (logging()) {
         log(format("PostQuitMessage(%d)", exit_code));
     }
     state().quit_codes.push_back(exit_code);
+    __real_PostQuitMessage(exit_code);
 }
 
 }  // extern "C"
@@ -300,7 +284,7 @@ HWND foreground_window()
 
 HWND show_window()
 {
-    return state().window.alive ? detail::kShowWindow : nullptr;
+    return state().window.alive ? state().show_window : nullptr;
 }
 
 const ClassRecord& class_record()
@@ -311,11 +295,6 @@ const ClassRecord& class_record()
 const WindowRecord& window_record()
 {
     return state().window;
-}
-
-void set_activate_on_create(bool on)
-{
-    state().activate_on_create = on;
 }
 
 void fail_register_class()
@@ -349,8 +328,12 @@ void activate(bool active)
     if (!active && s.mode_bits != 0) {
         lose_surfaces();
     }
-    s.foreground = active ? detail::kShowWindow : detail::kForegroundWindow;
-    detail::deliver(WM_ACTIVATEAPP, active ? 1 : 0, 0);
+    const HWND window = emulated::last_program_window();
+    if (window == nullptr) {
+        detail::misuse("activation of the show window, which does not exist");
+        return;
+    }
+    emulated::input_sink().focus(window->backend_window, active);
 }
 
 int cursor_count()

@@ -80,7 +80,29 @@ TEST(SurfaceMemory, UnscaledCopyLandsAtItsPlaceAndKeepsToTheClip)
 TEST(SurfaceMemory, NewMemoryIsNotBlank)
 {
     const SurfaceMemory surface(2, 2, 32);
-    EXPECT_EQ(surface.row(1)[7], 0xCD) << "what was there before shows until drawn over";
+    EXPECT_EQ(surface.row(1)[7], kStaleMemoryByte) << "what was there before shows until drawn over";
+}
+
+TEST(SurfaceMemory, WritesOutsideTheRowsAreSeenAndClearingStaysInside)
+{
+    struct Case {
+        const char* name;
+        int row;
+        std::ptrdiff_t offset;  // from the row's start
+        bool only_rows;
+    };
+    const int row_bytes = 8 * 3;
+    for (const Case& c : {Case{"last pixel byte", 3, row_bytes - 1, true},
+                          Case{"first padding byte", 1, row_bytes, false},
+                          Case{"last padding byte", 0, row_bytes + kRowPadding - 1, false},
+                          Case{"before the first row", 0, -1, false},
+                          Case{"after the last row", 3, row_bytes + kRowPadding + 17, false}}) {
+        SurfaceMemory surface(8, 4, 24);
+        surface.clear();
+        EXPECT_TRUE(surface.only_rows_written()) << c.name;
+        surface.row(c.row)[c.offset] = 0;
+        EXPECT_EQ(surface.only_rows_written(), c.only_rows) << c.name;
+    }
 }
 
 }  // namespace

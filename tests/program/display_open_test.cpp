@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/presenter.h"
+#include "platform/emulated/surface_memory.h"
 #include "program_test.h"
 
 namespace {
@@ -224,7 +225,8 @@ TEST_F(DisplayOpenTest, ClearingLeavesBothChainSurfacesBlackAndTheOriginalFrontI
 {
     bool stale_before = false;
     fake::when_called("primary.GetAttachedSurface", 1, [&] {
-        stale_before = all_bytes(fake::chain_buffer(0), 0x5A, 5120) && all_bytes(fake::chain_buffer(1), 0x5A, 5120);
+        stale_before = all_bytes(fake::chain_buffer(0), emulated::kStaleMemoryByte, 5120) &&
+                       all_bytes(fake::chain_buffer(1), emulated::kStaleMemoryByte, 5120);
     });
     ASSERT_EQ(open_display(1), 1);
     EXPECT_TRUE(stale_before);

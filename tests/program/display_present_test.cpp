@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "display/presenter.h"
+#include "platform/emulated/surface_memory.h"
 #include "program_test.h"
 
 namespace {
@@ -264,10 +265,9 @@ TEST_F(PresentTest, RepaintWindowedBlitsTheLastFrameWithoutConverting)
 
 TEST_F(PresentTest, WiderPitchThanRowIsHonoured)
 {
-    fake::set_pitch_padding(1000);
     open(1);
     display_present(frame.data());
-    EXPECT_EQ(fake::chain_buffer(1).pitch, 5120 + 1000);
+    EXPECT_EQ(fake::chain_buffer(1).pitch, 5120 + emulated::kRowPadding);
     EXPECT_TRUE(shows_frame(fake::chain_buffer(1), frame, convert_copy32));
 }
 

@@ -30,7 +30,7 @@ protected:
         ASSERT_NE(create, nullptr);
         ASSERT_EQ(create(nullptr, &direct_draw, nullptr), DD_OK);
         ASSERT_EQ(RegisterClassA(&window_class) != 0, true);
-        window = CreateWindowExA(0, "c", "", WS_POPUP, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "c", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr, nullptr, nullptr);
         ASSERT_EQ(direct_draw->SetDisplayMode(64, 32, 32), DD_OK);
         ASSERT_EQ(direct_draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
         DDSURFACEDESC desc = description();
@@ -125,7 +125,7 @@ TEST_F(FakePlatformTest, RowWritesInsideThePitchAreNoFault)
     EXPECT_TRUE(fake::misuses().empty());
 }
 
-TEST_F(FakePlatformTest, FlipSwapsTheChainAndLostSurfacesComeBackStale)
+TEST_F(FakePlatformTest, FlipSwapsTheChainAndRestoredSurfacesAreBlack)
 {
     make_chain();
     write_and_unlock(back, 0, 0);
@@ -137,7 +137,7 @@ TEST_F(FakePlatformTest, FlipSwapsTheChainAndLostSurfacesComeBackStale)
     EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
     EXPECT_EQ(primary->Restore(), DD_OK);
     EXPECT_EQ(back->IsLost(), DD_OK) << "restoring the primary restores the chain";
-    EXPECT_EQ(fake::surface_memory("primary").row(0)[0], 0x5A);
+    EXPECT_EQ(fake::surface_memory("primary").row(0)[0], 0);
 }
 
 TEST_F(FakePlatformTest, ClockReadingsThenStepsAcrossTheWrap)
