@@ -1,13 +1,19 @@
 #include "platform/capture/capture_backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
 
+#include "platform/capture/audio_recorder.h"
 #include "platform/emulated/dialog_model.h"
 #include "resources/resource_ids.h"
 
 namespace capture {
+
+volatile std::sig_atomic_t interrupt_requested = 0;
 
 namespace {
 
@@ -18,6 +24,19 @@ constexpr emulated::Key kScriptedKeyNames[] = {emulated::Key::escape, emulated::
 
 TraceWriter* current_trace = nullptr;
 
+// Presents until the run ends, when that is known: the frames asked for, or
+// one showing of the show without looping.
+std::optional<int64_t> expected_presents(const CaptureOptions& options)
+{
+    if (options.duration_frames) {
+        return options.from_frame + *options.duration_frames;
+    }
+    if (options.no_loop && !options.cancel) {
+        return presents_without_loop(options.fps, options.windowed);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 TraceWriter* running_trace()
@@ -25,23 +44,86 @@ TraceWriter* running_trace()
     return current_trace;
 }
 
-CaptureBackend::CaptureBackend(const PlatformSettings& settings, VirtualClock& clock, KeyScript& keys,
-                               TraceWriter* trace, std::function<void(const PresentedPicture&)> on_present)
-    : settings_(settings), clock_(clock), keys_(keys), trace_(trace), on_present_(std::move(on_present))
+CaptureBackend::CaptureBackend(const CaptureOptions& options)
+    : options_(options),
+      clock_(options.clock_start, options.fps),
+      progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents(options), options.from_frame)
 {
-    current_trace = trace_;
+    for (const KeyPress& press : options.presses) {
+        keys_.add(press);
+    }
+    if (options.duration_frames) {
+        keys_.add({VK_ESCAPE, Moment{false, options.from_frame + *options.duration_frames, 0}});
+    }
 }
 
 CaptureBackend::~CaptureBackend()
 {
+    emulated::use_backend(nullptr);
     current_trace = nullptr;
+}
+
+bool CaptureBackend::fail(const std::string& message, int status)
+{
+    if (error_.empty()) {
+        error_ = message;
+        error_status_ = status;
+    }
+    return false;
+}
+
+std::string CaptureBackend::trace_error() const
+{
+    return "cannot write the trace " + options_.trace_path + ": " + std::strerror(trace_.error_number());
+}
+
+bool CaptureBackend::open(std::function<void(int64_t)> audio_clock)
+{
+    if (!options_.trace_path.empty() && !trace_.open(options_.trace_path)) {
+        return fail("cannot write the trace " + options_.trace_path + ": " + std::strerror(errno), kStatusCannotCreate);
+    }
+    if (options_.output == OutputKind::png_directory) {
+        output_ = make_png_directory_output(options_.output_path);
+    } else if (options_.output == OutputKind::video_file) {
+        output_ = make_video_output(options_.output_path, options_.fps, options_.lossless);
+    }
+    if (output_ && !output_->open()) {
+        return fail(output_->error(), output_->error_status());
+    }
+    clock_.on_change(std::move(audio_clock));
+    current_trace = trace_.is_open() ? &trace_ : nullptr;
+    emulated::use_backend(this);
+    return true;
+}
+
+AudioRecorder* CaptureBackend::audio()
+{
+    return output_ ? output_->audio() : nullptr;
+}
+
+void CaptureBackend::stop_soon()
+{
+    keys_.press_now(VK_ESCAPE);
+}
+
+bool CaptureBackend::finish()
+{
+    progress_.finish(clock_.frames());
+    emulated::use_backend(nullptr);
+    if (trace_.is_open() && !trace_.close()) {
+        fail(trace_error(), kStatusCannotCreate);
+    }
+    if (output_ && !failed_ && !output_->finish()) {
+        fail(output_->error(), output_->error_status());
+    }
+    return error_.empty();
 }
 
 uint32_t CaptureBackend::now_ms()
 {
     const uint32_t reading = clock_.read();
-    if (trace_ != nullptr) {
-        trace_->clock(reading);
+    if (trace_.is_open()) {
+        trace_.clock(reading);
     }
     return reading;
 }
@@ -63,51 +145,40 @@ void CaptureBackend::pump_input(emulated::InputSink& sink)
     }
 }
 
-// One scripted step of the settings dialog a wait: the boxes to click, then
-// OK or Cancel; after those nothing more can come.
+// One scripted step of the settings dialog a wait: the boxes to click, in
+// the dialog's order, then OK or Cancel; after those nothing more can come.
 bool CaptureBackend::wait_for_input(emulated::InputSink& sink, int)
 {
-    const DialogScript& script = settings_.dialog;
-    for (;;) {
-        switch (dialog_step_++) {
-        case 0:
-            if (script.uncheck_fullscreen && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN)) {
-                sink.dialog_enable(IDC_FULLSCREEN);  // the template disables it
-                sink.dialog_click(IDC_FULLSCREEN);
-                return true;
+    const bool uncheck_fullscreen = options_.windowed && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN);
+    const std::pair<bool, int> clicks[] = {
+        {uncheck_fullscreen, IDC_FULLSCREEN}, {options_.no_loop, IDC_LOOP}, {options_.brighter, IDC_BRIGHTER}};
+    while (dialog_step_ < static_cast<int>(std::size(clicks))) {
+        const auto [wanted, id] = clicks[dialog_step_++];
+        if (wanted) {
+            if (id == IDC_FULLSCREEN) {
+                sink.dialog_enable(id);  // the template disables it
             }
-            break;
-        case 1:
-            if (script.click_loop) {
-                sink.dialog_click(IDC_LOOP);
-                return true;
-            }
-            break;
-        case 2:
-            if (script.click_brighter) {
-                sink.dialog_click(IDC_BRIGHTER);
-                return true;
-            }
-            break;
-        case 3:
-            if (script.cancel) {
-                sink.close_requested(0);
-            } else {
-                sink.dialog_click(IDOK);
-            }
+            sink.dialog_click(id);
             return true;
-        default:
-            std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
-                         script.cancel ? "Escape" : "OK");
-            return false;
         }
     }
+    if (dialog_step_++ == static_cast<int>(std::size(clicks))) {
+        if (options_.cancel) {
+            sink.close_requested(0);
+        } else {
+            sink.dialog_click(IDOK);
+        }
+        return true;
+    }
+    std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
+                 options_.cancel ? "Escape" : "OK");
+    return false;
 }
 
 emulated::Desktop CaptureBackend::desktop()
 {
     // A window larger than the desktop widens it, so all of it is captured.
-    emulated::Desktop desktop = {kDesktopWidth, kDesktopHeight, settings_.depth};
+    emulated::Desktop desktop = {kDesktopWidth, kDesktopHeight, options_.depth};
     const auto last = std::find_if(windows_.rbegin(), windows_.rend(), [](const Window& w) { return w.open; });
     if (last != windows_.rend()) {
         desktop.width = std::max(desktop.width, last->client.x + last->client.width);
@@ -119,10 +190,10 @@ emulated::Desktop CaptureBackend::desktop()
 int CaptureBackend::open_window(const emulated::WindowRequest& request)
 {
     Window window{request.client};
-    if (settings_.client_size_given) {
+    if (options_.windowed) {
         // The user has since sized the window to this client area.
-        window.client.width = settings_.client_width;
-        window.client.height = settings_.client_height;
+        window.client.width = options_.client_width;
+        window.client.height = options_.client_height;
     }
     windows_.push_back(window);
     return static_cast<int>(windows_.size());
@@ -145,9 +216,44 @@ emulated::Rect CaptureBackend::client_area(int window)
 
 void CaptureBackend::present(int, const emulated::Pixels& pixels, const emulated::Rect& region)
 {
-    if (on_present_) {
-        on_present_(PresentedPicture{pixels, region});
+    if (interrupt_requested != 0 && !interrupted_) {
+        interrupted_ = true;
+        stop_soon();
     }
+    const int64_t frame = clock_.frames();
+    const bool wanted = frame >= options_.from_frame &&
+                        (!options_.duration_frames || frame < options_.from_frame + *options_.duration_frames);
+    std::string file;
+    if (wanted && output_ && !failed_) {
+        if (written_ == 0) {
+            idle_ms_at_first_ = clock_.idle_ms();
+            if (AudioRecorder* recorder = output_->audio()) {
+                recorder->start_at(AudioRecorder::sample_at_ms(clock_.elapsed_ms()));
+            }
+        }
+        // Time that passed with nothing presented (a busy wait) is held on the timeline.
+        const int64_t held = ((clock_.idle_ms() - idle_ms_at_first_) * options_.fps + 500) / 1000;
+        surface_to_rgb(pixels, region, image_);
+        if (output_->write(image_, frame, written_ + held)) {
+            ++written_;
+            file = output_->file_name(frame);
+        } else {
+            failed_ = true;
+            fail(output_->error(), output_->error_status());
+            stop_soon();
+        }
+    }
+    if (trace_.is_open()) {
+        trace_.present(frame, file);
+        if (trace_.failed() && !failed_) {
+            // The trace would be incomplete: the run ends here.
+            failed_ = true;
+            fail(trace_error(), kStatusCannotCreate);
+            stop_soon();
+        }
+    }
+    clock_.present();
+    progress_.update(clock_.frames());
 }
 
 bool CaptureBackend::open_dialog(const emulated::DialogModel& dialog)
@@ -171,28 +277,24 @@ void CaptureBackend::show_message(const char* caption, const char* text)
 {
     const std::string message = std::string(caption) + ": " + text;
     std::fprintf(stderr, "ombrix-capture: message box: %s\n", message.c_str());
-    if (trace_ != nullptr) {
-        trace_->call_with_text("MessageBoxA", "text", message, IDOK);
-    }
+    trace_.call_with_text("MessageBoxA", "text", message, IDOK);
 }
 
 void CaptureBackend::note_call(const char* name, int64_t result)
 {
-    if (trace_ != nullptr) {
-        trace_->call(name, result);
-    }
+    trace_.call(name, result);
 }
 
 void CaptureBackend::note_key_state(int virtual_key, uint16_t state)
 {
-    if (trace_ != nullptr) {
-        trace_->key_state(virtual_key, state);
+    if (trace_.is_open()) {
+        trace_.key_state(virtual_key, state);
     }
 }
 
 }  // namespace capture
 
-// The capture session installs its backend when it opens.
+// The capture installs its backend when a run opens.
 emulated::Backend* emulated::default_backend()
 {
     return nullptr;

@@ -1,47 +1,51 @@
-// The capture as a medium of the emulated platform: a virtual clock, keys and
-// dialog clicks from the command line, pictures handed to the session, and a
-// trace of the calls.
+// One capture run as a medium of the emulated platform: a virtual clock, keys
+// and dialog clicks from the command line, every presented picture written as
+// the frames asked for, and a trace of the calls. The run ends after the last
+// frame asked for, with a scripted Escape.
 #pragma once
 
+#include <csignal>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/capture/capture_options.h"
+#include "platform/capture/frame_output.h"
 #include "platform/capture/key_script.h"
+#include "platform/capture/progress_bar.h"
 #include "platform/capture/trace_writer.h"
 #include "platform/capture/virtual_clock.h"
 #include "platform/emulated/backend.h"
 
 namespace capture {
 
-// How the settings dialog is answered.
-struct DialogScript {
-    bool uncheck_fullscreen = false;
-    bool click_loop = false;
-    bool click_brighter = false;
-    bool cancel = false;
-};
-
-struct PlatformSettings {
-    DialogScript dialog;
-    int depth = 32;  // display depth in bits: 32, 24, 16 or 15
-    // The show window's client area as the user left it; unset: as created.
-    bool client_size_given = false;
-    int client_width = 0;
-    int client_height = 0;
-};
-
-// A picture that reached the screen: a region of the visible surface.
-struct PresentedPicture {
-    const emulated::Pixels& pixels;
-    emulated::Rect region;
-};
+// Set from a signal handler: the run ends at the program's next Escape poll,
+// and the files written so far are completed.
+extern volatile std::sig_atomic_t interrupt_requested;
 
 class CaptureBackend final : public emulated::Backend {
 public:
-    // trace may be null. Until destroyed, running_trace() is this trace.
-    CaptureBackend(const PlatformSettings& settings, VirtualClock& clock, KeyScript& keys, TraceWriter* trace,
-                   std::function<void(const PresentedPicture&)> on_present);
+    explicit CaptureBackend(const CaptureOptions& options);
+    CaptureBackend(const CaptureBackend&) = delete;
+    CaptureBackend& operator=(const CaptureBackend&) = delete;
     ~CaptureBackend() override;
+
+    // Opens the trace and the output and points the platform calls at this
+    // run. audio_clock hears every move of the clock (milliseconds since it
+    // started). False with error() set.
+    bool open(std::function<void(int64_t)> audio_clock = nullptr);
+    // Completes the files after the run; false with error() set.
+    bool finish();
+
+    // The sound of the frames written, or null when it is not kept.
+    AudioRecorder* audio();
+
+    const std::string& error() const { return error_; }
+    int error_status() const { return error_status_; }
+    int64_t presents() const { return clock_.frames(); }
+    int64_t frames_written() const { return written_; }
+    bool interrupted() const { return interrupted_; }
 
     uint32_t now_ms() override;
     void pump_input(emulated::InputSink& sink) override;
@@ -67,11 +71,25 @@ private:
         bool open = true;
     };
 
-    PlatformSettings settings_;
-    VirtualClock& clock_;
-    KeyScript& keys_;
-    TraceWriter* trace_;
-    std::function<void(const PresentedPicture&)> on_present_;
+    // Ends the run at the program's next Escape poll.
+    void stop_soon();
+    bool fail(const std::string& message, int status);
+    std::string trace_error() const;
+
+    CaptureOptions options_;
+    VirtualClock clock_;
+    KeyScript keys_;
+    TraceWriter trace_;
+    std::unique_ptr<FrameOutput> output_;
+    ProgressBar progress_;
+    RgbImage image_;
+    int64_t written_ = 0;
+    int64_t idle_ms_at_first_ = 0;
+    bool failed_ = false;
+    bool interrupted_ = false;
+    std::string error_;
+    int error_status_ = 0;
+
     std::vector<Window> windows_;  // by id - 1
     const emulated::DialogModel* dialog_ = nullptr;
     int dialog_step_ = 0;

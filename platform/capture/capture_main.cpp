@@ -1,16 +1,18 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
 #include <csignal>
 #include <cstdio>
-#include <optional>
+#include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "images/embedded_images.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
+#include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
-#include "platform/capture/capture_session.h"
-#include "platform/capture/export_images.h"
+#include "platform/capture/files.h"
 #include "show/show_state.h"
 
 namespace {
@@ -28,21 +30,25 @@ void keep_sound(const int16_t* stereo_samples, size_t frames, void* recorder)
     static_cast<capture::AudioRecorder*>(recorder)->receive(stereo_samples, frames);
 }
 
-void drop_sound(const int16_t*, size_t, void*)
+// --export-images: the three PCX pictures compiled into the show, as files
+// in the folder (made when missing).
+bool export_embedded_images(const std::string& directory, std::string& error)
 {
-}
-
-// Presents until the run ends, when that is known: the frames asked for, or
-// one showing of the show without looping.
-std::optional<int64_t> expected_presents(const capture::CaptureOptions& options)
-{
-    if (options.duration_frames) {
-        return options.from_frame + *options.duration_frames;
+    const std::tuple<const char*, const unsigned char*, int32_t> files[] = {
+        {"image-a.pcx", embedded_image_a, embedded_image_a_size},
+        {"image-b.pcx", embedded_image_b, embedded_image_b_size},
+        {"digit-strip.pcx", embedded_digit_strip, embedded_digit_strip_size},
+    };
+    if (!capture::make_folder(directory, error)) {
+        return false;
     }
-    if (options.no_loop && !options.cancel) {
-        return capture::presents_without_loop(options.fps, options.windowed);
+    for (const auto& [name, bytes, size] : files) {
+        const std::string path = (std::filesystem::path(directory) / name).string();
+        if (!capture::write_whole_file(path, bytes, static_cast<size_t>(size), error)) {
+            return false;
+        }
     }
-    return std::nullopt;
+    return true;
 }
 
 int complain(const std::string& message, int status)
@@ -66,7 +72,7 @@ int main(int argc, char** argv)
     }
     if (!options.export_images_dir.empty()) {
         std::string error;
-        if (!capture::export_embedded_images(options.export_images_dir, error)) {
+        if (!export_embedded_images(options.export_images_dir, error)) {
             return complain(error, capture::kStatusCannotCreate);
         }
         return 0;
@@ -80,16 +86,14 @@ int main(int argc, char** argv)
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
 
-    capture::CaptureSession session(options, expected_presents(options));
-    if (!session.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
-        return complain(session.error(), session.error_status());
+    capture::CaptureBackend backend(options);
+    if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
+        return complain(backend.error(), backend.error_status());
     }
     bass::select_output(bass::OutputKind::virtual_clock);
-    if (capture::AudioRecorder* recorder = session.audio()) {
-        bass::virtual_set_sink(keep_sound, recorder);
-    } else {
-        bass::virtual_set_sink(drop_sound, nullptr);
-    }
+    // The sound is played either way; it is kept only for a video.
+    capture::AudioRecorder* recorder = backend.audio();
+    bass::virtual_set_sink(recorder != nullptr ? keep_sound : nullptr, recorder);
     std::signal(SIGPIPE, SIG_IGN);  // a failing ffmpeg shows as a failed write
     std::signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit
     std::signal(SIGINT, on_interrupt);
@@ -97,13 +101,13 @@ int main(int argc, char** argv)
     const int status = run_show(GetModuleHandleA(nullptr));
 
     std::signal(SIGINT, SIG_DFL);
-    if (!session.finish()) {
-        return complain(session.error(), session.error_status());
+    if (!backend.finish()) {
+        return complain(backend.error(), backend.error_status());
     }
-    std::string summary = "ran " + capture::count_of(session.presents(), "present");
+    std::string summary = "ran " + capture::count_of(backend.presents(), "present");
     if (options.output != capture::OutputKind::none) {
-        summary += ", wrote " + capture::count_of(session.frames_written(), "frame") + " to " + options.output_path;
+        summary += ", wrote " + capture::count_of(backend.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
-    return session.interrupted() ? kStatusInterrupted : status;
+    return backend.interrupted() ? kStatusInterrupted : status;
 }

@@ -1,8 +1,10 @@
 #include "platform/capture/capture_options.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "platform/api/win32_api.h"
 #include "show/show_state.h"
@@ -17,20 +19,13 @@ constexpr int64_t kLargestCount = int64_t{1} << 40;  // far beyond any show, sma
 // A whole decimal number without sign, or nothing.
 std::optional<int64_t> parse_count(std::string_view text)
 {
-    if (text.empty()) {
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end || value > uint64_t{kLargestCount} * 10) {
         return std::nullopt;
     }
-    int64_t value = 0;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > kLargestCount * 10) {
-            return std::nullopt;
-        }
-    }
-    return value;
+    return static_cast<int64_t>(value);
 }
 
 // "12", "12.5" or ".25" seconds as microseconds (at most six decimals).
@@ -58,22 +53,12 @@ std::optional<int64_t> parse_seconds(std::string_view text)
 // A frame number ("120") or a time in seconds ("65s", "1.5s").
 std::optional<Moment> parse_moment(std::string_view text)
 {
-    Moment moment;
     if (!text.empty() && text.back() == 's') {
         const auto micro = parse_seconds(text.substr(0, text.size() - 1));
-        if (!micro) {
-            return std::nullopt;
-        }
-        moment.by_time = true;
-        moment.time_us = *micro;
-        return moment;
+        return micro ? std::optional<Moment>(Moment{true, 0, *micro}) : std::nullopt;
     }
     const auto frame = parse_count(text);
-    if (!frame || *frame > kLargestCount) {
-        return std::nullopt;
-    }
-    moment.frame = *frame;
-    return moment;
+    return frame && *frame <= kLargestCount ? std::optional<Moment>(Moment{false, *frame, 0}) : std::nullopt;
 }
 
 // Frames for a moment, a time being rounded to the nearest frame.
@@ -85,29 +70,24 @@ int64_t moment_frames(const Moment& moment, int fps)
     return (moment.time_us * fps + kMicrosecondsPerSecond / 2) / kMicrosecondsPerSecond;
 }
 
-std::optional<int> parse_key(std::string_view name)
+// The keys a script may press.
+constexpr std::pair<std::string_view, int> kKeys[] = {{"escape", VK_ESCAPE}, {"esc", VK_ESCAPE}, {"pause", VK_PAUSE}};
+
+// "WxH" or "KEY@WHEN": the parts before and after the separator.
+std::optional<std::pair<std::string_view, std::string_view>> split_at(std::string_view text, char separator)
 {
-    if (name == "escape" || name == "esc") {
-        return VK_ESCAPE;
+    const size_t at = text.find(separator);
+    if (at == std::string_view::npos) {
+        return std::nullopt;
     }
-    if (name == "pause") {
-        return VK_PAUSE;
-    }
-    return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(at + 1)};
 }
 
-bool ends_with_extension(const std::string& path, std::string_view extension)
+bool ends_with_extension(std::string_view path, std::string_view extension)
 {
-    if (path.size() <= extension.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < extension.size(); ++i) {
-        const char c = path[path.size() - extension.size() + i];
-        if (std::tolower(static_cast<unsigned char>(c)) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
+    const auto same = [](char wanted, char c) { return wanted == std::tolower(static_cast<unsigned char>(c)); };
+    return path.size() > extension.size() &&
+           std::equal(extension.begin(), extension.end(), path.end() - extension.size(), same);
 }
 
 // Videos written through ffmpeg (H.264 and AAC; FFV1 and FLAC with --lossless).
@@ -116,6 +96,30 @@ constexpr std::string_view kVideoExtensions[] = {".mp4", ".mkv", ".mov"};
 // folder of PNG files.
 constexpr std::string_view kRefusedVideoExtensions[] = {".webm", ".avi", ".wmv", ".flv", ".m4v", ".mpg", ".mpeg",
                                                         ".ts",   ".ogv", ".gif", ".3gp", ".mts", ".vob"};
+
+// Flags that take no value.
+constexpr std::pair<std::string_view, bool CaptureOptions::*> kSwitches[] = {
+    {"--help", &CaptureOptions::help},         {"-h", &CaptureOptions::help},
+    {"--brighter", &CaptureOptions::brighter}, {"--no-loop", &CaptureOptions::no_loop},
+    {"--cancel", &CaptureOptions::cancel},     {"--windowed", &CaptureOptions::windowed},
+    {"--progress", &CaptureOptions::progress}, {"--lossless", &CaptureOptions::lossless},
+};
+
+// Flags whose value is a path.
+constexpr std::pair<std::string_view, std::string CaptureOptions::*> kPaths[] = {
+    {"--out", &CaptureOptions::output_path},
+    {"--trace", &CaptureOptions::trace_path},
+    {"--export-images", &CaptureOptions::export_images_dir},
+    {"--music", &CaptureOptions::music_path},
+};
+
+// The entry of a table of names (flags, keys) that has this name, or null.
+template <typename Table>
+auto find_named(const Table& table, std::string_view name)
+{
+    const auto found = std::ranges::find(table, name, [](const auto& entry) { return entry.first; });
+    return found != std::end(table) ? &*found : nullptr;
+}
 
 class Parser {
 public:
@@ -140,204 +144,126 @@ private:
         }
     }
 
-    // The value of a flag, given as "--flag value" or "--flag=value".
-    std::optional<std::string> value_of(const std::string& flag, const std::optional<std::string>& inline_value)
+    void refuse(const std::string& flag, const std::string& wanted, const std::string& text)
     {
-        if (inline_value) {
-            return inline_value;
-        }
-        if (index_ >= arguments_.size()) {
-            fail(flag + " needs a value");
-            return std::nullopt;
-        }
-        return arguments_[index_++];
+        fail(flag + " wants " + wanted + ", not \"" + text + "\"");
     }
 
+    // One flag, given as "--flag", "--flag value" or "--flag=value".
     void take_one()
     {
         const std::string& argument = arguments_[index_++];
         std::string flag = argument;
-        std::optional<std::string> inline_value;
+        std::optional<std::string> value;
         const size_t equals = argument.find('=');
         if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             flag = argument.substr(0, equals);
-            inline_value = argument.substr(equals + 1);
+            value = argument.substr(equals + 1);
         }
-
-        const auto switch_flag = [&](bool& target) {
-            if (inline_value) {
+        if (const auto* toggle = find_named(kSwitches, flag)) {
+            if (value) {
                 fail(flag + " takes no value");
             }
-            target = true;
-        };
-
-        if (flag == "--help" || flag == "-h") {
-            switch_flag(options_.help);
-        } else if (flag == "--brighter") {
-            switch_flag(options_.brighter);
-        } else if (flag == "--no-loop") {
-            switch_flag(options_.no_loop);
-        } else if (flag == "--cancel") {
-            switch_flag(options_.cancel);
-        } else if (flag == "--windowed") {
-            switch_flag(options_.windowed);
-        } else if (flag == "--progress") {
-            switch_flag(options_.progress);
-        } else if (flag == "--lossless") {
-            switch_flag(options_.lossless);
-        } else if (flag == "--fps") {
-            take_number(flag, inline_value, 1, 1000, options_.fps);
-        } else if (flag == "--depth") {
-            take_depth(flag, inline_value);
-        } else if (flag == "--clock-start") {
-            take_clock_start(flag, inline_value);
-        } else if (flag == "--from") {
-            take_moment(flag, inline_value, from_);
-        } else if (flag == "--duration") {
-            take_moment(flag, inline_value, duration_);
-        } else if (flag == "--press") {
-            take_press(flag, inline_value);
-        } else if (flag == "--out") {
-            take_output(flag, inline_value);
-        } else if (flag == "--trace") {
-            take_path(flag, inline_value, options_.trace_path);
-        } else if (flag == "--export-images") {
-            take_path(flag, inline_value, options_.export_images_dir);
-        } else if (flag == "--music") {
-            take_path(flag, inline_value, options_.music_path);
-        } else if (flag == "--client-size") {
-            take_client_size(flag, inline_value);
+            options_.*toggle->second = true;
+            return;
+        }
+        const auto* path = find_named(kPaths, flag);
+        const auto* other = find_named(kValueFlags, flag);
+        if (path == nullptr && other == nullptr) {
+            return fail("unknown option " + argument);
+        }
+        if (!value && index_ >= arguments_.size()) {
+            return fail(flag + " needs a value");
+        }
+        const std::string text = value ? *value : arguments_[index_++];
+        if (other != nullptr) {
+            (this->*other->second)(flag, text);
+        } else if (text.empty()) {
+            fail(flag + " wants a path");
         } else {
-            fail("unknown option " + argument);
+            options_.*path->second = text;
+            if (flag == "--out") {
+                take_output(flag);
+            }
         }
     }
 
-    void take_number(const std::string& flag, const std::optional<std::string>& inline_value, int64_t lowest,
-                     int64_t highest, int& target)
+    void take_fps(const std::string& flag, const std::string& text)
     {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
+        const auto number = parse_count(text);
+        if (!number || *number < 1 || *number > 1000) {
+            return refuse(flag, "a whole number from 1 to 1000", text);
         }
-        const auto number = parse_count(*text);
-        if (!number || *number < lowest || *number > highest) {
-            fail(flag + " wants a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) +
-                 ", not \"" + *text + "\"");
-            return;
-        }
-        target = static_cast<int>(*number);
+        options_.fps = static_cast<int>(*number);
     }
 
-    void take_depth(const std::string& flag, const std::optional<std::string>& inline_value)
+    void take_depth(const std::string& flag, const std::string& text)
     {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
+        if (text != "32" && text != "24" && text != "16" && text != "15") {
+            return refuse(flag, "32, 24, 16 or 15", text);
         }
-        if (*text != "32" && *text != "24" && *text != "16" && *text != "15") {
-            fail(flag + " wants 32, 24, 16 or 15, not \"" + *text + "\"");
-            return;
-        }
-        options_.depth = std::atoi(text->c_str());
+        options_.depth = std::stoi(text);
     }
 
-    void take_clock_start(const std::string& flag, const std::optional<std::string>& inline_value)
+    void take_clock_start(const std::string& flag, const std::string& text)
     {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
-        }
-        const auto number = parse_count(*text);
+        const auto number = parse_count(text);
         if (!number || *number > 0xFFFFFFFFll) {
-            fail(flag + " wants a clock reading from 0 to 4294967295, not \"" + *text + "\"");
-            return;
+            return refuse(flag, "a clock reading from 0 to 4294967295", text);
         }
         options_.clock_start = static_cast<uint32_t>(*number);
     }
 
-    void take_moment(const std::string& flag, const std::optional<std::string>& inline_value,
-                     std::optional<Moment>& target)
+    void take_moment(const std::string& flag, const std::string& text)
     {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
-        }
-        target = parse_moment(*text);
+        std::optional<Moment>& target = flag == "--from" ? from_ : duration_;
+        target = parse_moment(text);
         if (!target) {
-            fail(flag + " wants frames (\"600\") or seconds (\"10s\", \"2.5s\"), not \"" + *text + "\"");
+            refuse(flag, "frames (\"600\") or seconds (\"10s\", \"2.5s\")", text);
         }
     }
 
-    void take_press(const std::string& flag, const std::optional<std::string>& inline_value)
+    void take_press(const std::string& flag, const std::string& text)
     {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
+        const auto parts = split_at(text, '@');
+        const auto* key = parts ? find_named(kKeys, parts->first) : nullptr;
+        const auto moment = parts ? parse_moment(parts->second) : std::nullopt;
+        if (key == nullptr || !moment) {
+            return refuse(flag, "KEY@FRAME or KEY@SECONDSs with KEY escape or pause (\"pause@120\", \"escape@65s\")",
+                          text);
         }
-        const size_t at = text->find('@');
-        const auto key = at == std::string::npos ? std::nullopt : parse_key(std::string_view(*text).substr(0, at));
-        const auto moment =
-            at == std::string::npos ? std::nullopt : parse_moment(std::string_view(*text).substr(at + 1));
-        if (!key || !moment) {
-            fail(flag + " wants KEY@FRAME or KEY@SECONDSs with KEY escape or pause (\"pause@120\", "
-                        "\"escape@65s\"), not \"" +
-                 *text + "\"");
-            return;
-        }
-        options_.presses.push_back({*key, *moment});
+        options_.presses.push_back({key->second, *moment});
     }
 
-    void take_output(const std::string& flag, const std::optional<std::string>& inline_value)
+    void take_client_size(const std::string& flag, const std::string& text)
     {
-        if (!take_path(flag, inline_value, options_.output_path)) {
-            return;
-        }
-        for (const std::string_view extension : kVideoExtensions) {
-            if (ends_with_extension(options_.output_path, extension)) {
-                options_.output = OutputKind::video_file;
-                return;
-            }
-        }
-        for (const std::string_view extension : kRefusedVideoExtensions) {
-            if (ends_with_extension(options_.output_path, extension)) {
-                fail(flag + " " + options_.output_path + ": " + std::string(extension) +
-                     " videos are not written; use .mp4, .mkv or .mov, or a folder for PNG frames");
-                return;
-            }
-        }
-        options_.output = OutputKind::png_directory;
-    }
-
-    bool take_path(const std::string& flag, const std::optional<std::string>& inline_value, std::string& target)
-    {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return false;
-        }
-        if (text->empty()) {
-            fail(flag + " wants a path");
-            return false;
-        }
-        target = *text;
-        return true;
-    }
-
-    void take_client_size(const std::string& flag, const std::optional<std::string>& inline_value)
-    {
-        const auto text = value_of(flag, inline_value);
-        if (!text) {
-            return;
-        }
-        const size_t x = text->find('x');
-        const auto width = x == std::string::npos ? std::nullopt : parse_count(std::string_view(*text).substr(0, x));
-        const auto height = x == std::string::npos ? std::nullopt : parse_count(std::string_view(*text).substr(x + 1));
+        const auto parts = split_at(text, 'x');
+        const auto width = parts ? parse_count(parts->first) : std::nullopt;
+        const auto height = parts ? parse_count(parts->second) : std::nullopt;
         if (!width || !height || *width < 1 || *height < 1 || *width > 8192 || *height > 8192) {
-            fail(flag + " wants WIDTHxHEIGHT from 1x1 to 8192x8192, not \"" + *text + "\"");
-            return;
+            return refuse(flag, "WIDTHxHEIGHT from 1x1 to 8192x8192", text);
         }
         options_.client_width = static_cast<int>(*width);
         options_.client_height = static_cast<int>(*height);
         client_size_given_ = true;
+    }
+
+    // The kind of output a path names: a video by its extension, or a folder.
+    void take_output(const std::string& flag)
+    {
+        const std::string& path = options_.output_path;
+        const auto named = [&](std::string_view extension) { return ends_with_extension(path, extension); };
+        if (std::ranges::any_of(kVideoExtensions, named)) {
+            options_.output = OutputKind::video_file;
+            return;
+        }
+        const auto* refused = std::ranges::find_if(kRefusedVideoExtensions, named);
+        if (refused != std::end(kRefusedVideoExtensions)) {
+            fail(flag + " " + path + ": " + std::string(*refused) +
+                 " videos are not written; use .mp4, .mkv or .mov, or a folder for PNG frames");
+            return;
+        }
+        options_.output = OutputKind::png_directory;
     }
 
     // Checks that need every flag: frames from seconds, and a run that ends.
@@ -349,39 +275,43 @@ private:
         if (duration_) {
             options_.duration_frames = moment_frames(*duration_, options_.fps);
             if (*options_.duration_frames < 1) {
-                fail("--duration must cover at least one frame");
-                return;
+                return fail("--duration must cover at least one frame");
             }
         }
         if (client_size_given_ && !options_.windowed) {
-            fail("--client-size needs --windowed: full screen shows the whole display");
-            return;
+            return fail("--client-size needs --windowed: full screen shows the whole display");
         }
         if (options_.lossless && !(options_.output == OutputKind::video_file &&
                                    ends_with_extension(options_.output_path, ".mkv"))) {
-            fail("--lossless writes Matroska only: give --out FILE.mkv");
-            return;
+            return fail("--lossless writes Matroska only: give --out FILE.mkv");
         }
         if (options_.no_loop && !options_.cancel) {
             const int64_t presents = presents_without_loop(options_.fps, options_.windowed);
             if (options_.from_frame >= presents) {
-                fail("--from " + std::to_string(options_.from_frame) + " is past the end of the show: without "
-                     "looping it presents frames 0 to " + std::to_string(presents - 1) + " at " +
-                     std::to_string(options_.fps) + " fps");
-                return;
+                return fail("--from " + std::to_string(options_.from_frame) + " is past the end of the show: without "
+                            "looping it presents frames 0 to " + std::to_string(presents - 1) + " at " +
+                            std::to_string(options_.fps) + " fps");
             }
         }
-        if (!options_.export_images_dir.empty()) {
-            return;
-        }
-        bool escape_scripted = false;
-        for (const KeyPress& press : options_.presses) {
-            escape_scripted = escape_scripted || press.virtual_key == VK_ESCAPE;
-        }
-        if (!options_.duration_frames && !options_.no_loop && !options_.cancel && !escape_scripted) {
+        const bool escape_scripted =
+            std::ranges::any_of(options_.presses, [](const KeyPress& press) { return press.virtual_key == VK_ESCAPE; });
+        if (options_.export_images_dir.empty() && !options_.duration_frames && !options_.no_loop &&
+            !options_.cancel && !escape_scripted) {
             fail("the show loops forever: give --duration, --no-loop or --press escape@...");
         }
     }
+
+    using Take = void (Parser::*)(const std::string& flag, const std::string& text);
+    // Flags with any other value.
+    static constexpr std::pair<std::string_view, Take> kValueFlags[] = {
+        {"--fps", &Parser::take_fps},
+        {"--depth", &Parser::take_depth},
+        {"--clock-start", &Parser::take_clock_start},
+        {"--from", &Parser::take_moment},
+        {"--duration", &Parser::take_moment},
+        {"--press", &Parser::take_press},
+        {"--client-size", &Parser::take_client_size},
+    };
 
     const std::vector<std::string>& arguments_;
     size_t index_ = 0;
@@ -410,27 +340,20 @@ std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
 
-Runs the show on a virtual clock and writes what it presents, frame by frame,
-as PNG files or as a video with its sound. Run it from the folder that holds
-the music file (brumlin121004-skavremix.ogg), as the show itself.
-
-Frames are numbered by presents: frame N is the picture of present N (from 0).
-Full screen, frames 0 and 1 are the two black flips with which the display
-starts; the show's first picture is frame 2.
+Runs the show on a virtual clock and writes what it presents as PNG frames or
+as a video with its sound. Run it from the folder that holds the music file
+(brumlin121004-skavremix.ogg), as the show itself. Frame N is the picture of
+present N (from 0); full screen, frames 0 and 1 are the display's two black
+flips and the show's first picture is frame 2.
 
 Output:
   --out DIR           write DIR/frame-NNNNNN.png (DIR is created if missing)
   --out FILE.mp4      write a video with the sound that played (needs ffmpeg;
-                      .mkv and .mov work too; other video names are refused);
-                      time in which nothing was presented, such as the pause
-                      before the show repeats, holds the last picture so that
-                      picture and sound stay together
-  --lossless          with --out FILE.mkv: keep every pixel (FFV1, RGB) and
-                      the sound as FLAC
-  --trace FILE        write the platform calls and their results, one JSON
-                      object a line
-  --progress          show a progress bar even when stderr is no terminal
-                      (fast-forwarding up to --from, then writing)
+                      .mkv and .mov work too, other video names are refused);
+                      time with nothing presented holds the last picture
+  --lossless          with --out FILE.mkv: every pixel (FFV1, RGB), sound as FLAC
+  --trace FILE        write the platform calls and results, a JSON object a line
+  --progress          a progress bar even when stderr is no terminal
   --export-images DIR write the three embedded PCX pictures (image-a.pcx,
                       image-b.pcx, digit-strip.pcx) byte for byte and exit
 
@@ -438,24 +361,20 @@ Time:
   --fps N             presents per second of virtual time (default 60)
   --from F            run frames before F without writing them (default 0)
   --duration D        write D frames, then press Escape (default: until the
-                      show ends); F and D are frames ("600") or seconds
-                      ("10s", "2.5s")
+                      show ends); F and D are frames ("600") or seconds ("2.5s")
   --clock-start N     the first clock reading, 0 to 4294967295 (default 0)
 
 Settings dialog:
   --brighter          click the brighter box
   --no-loop           click the loop box (the show then ends after one run)
   --windowed          uncheck the fullscreen box: the show runs in a window
-  --client-size WxH   with --windowed, the window's client area (default
-                      1280x1024); frames are scaled to it
+  --client-size WxH   with --windowed, the client area (default 1280x1024);
+                      frames are scaled to it
   --cancel            leave the dialog with Escape instead of OK
 
-Music:
-  --music FILE        play this Ogg Vorbis file instead of the show's own;
-                      a file that cannot be played is reported and the show
-                      runs without music
-
-Display and keys:
+Music, display and keys:
+  --music FILE        play this Ogg Vorbis file instead of the show's own (one
+                      that cannot be played is reported; the show runs silent)
   --depth N           display depth: 32 (default), 24, 16 or 15 bits
   --press KEY@WHEN    KEY escape or pause, pressed at frame WHEN ("pause@120")
                       or at a virtual time ("escape@65s"); repeatable

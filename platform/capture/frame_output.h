@@ -26,15 +26,21 @@ public:
     virtual bool finish() = 0;
     // The sound that goes with the frames, or null when none is kept.
     virtual AudioRecorder* audio() { return nullptr; }
-    // Frames on the output's timeline so far.
-    virtual int64_t timeline_frames() const = 0;
 
     const std::string& error() const { return error_; }
     // The exit status for error().
     int error_status() const { return error_status_; }
 
 protected:
-    bool fail(const std::string& message, int status);
+    // Keeps the first failure; always false.
+    bool fail(const std::string& message, int status)
+    {
+        if (error_.empty()) {
+            error_ = message;
+            error_status_ = status;
+        }
+        return false;
+    }
 
 private:
     std::string error_;

@@ -2,16 +2,15 @@
 // threads while the show computes the next frames. Each file's bytes depend
 // on its picture alone, so the order the threads finish in does not show.
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/capture/files.h"
 #include "platform/capture/frame_output.h"
 #include "platform/capture/png_encoder.h"
 
@@ -34,36 +33,6 @@ struct Job {
     int64_t frame = 0;
 };
 
-// Writes the whole file under a hidden name beside it, then renames it into
-// place: a frame that cannot be written completely leaves no file behind.
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
-{
-    const std::filesystem::path target(path);
-    std::string hidden_name = ".";
-    hidden_name.append(target.filename().string()).append(".partial");
-    const std::string partial = (target.parent_path() / hidden_name).string();
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int write_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    const int close_errno = errno;
-    if (!written || !closed) {
-        error = "cannot write " + path + ": " + std::strerror(written ? close_errno : write_errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(partial.c_str());
-        return false;
-    }
-    return true;
-}
-
 class PngDirectoryOutput final : public FrameOutput {
 public:
     explicit PngDirectoryOutput(std::string directory) : directory_(std::move(directory)) {}
@@ -72,12 +41,8 @@ public:
 
     bool open() override
     {
-        std::error_code error;
-        std::filesystem::create_directories(directory_, error);
-        if (error || !std::filesystem::is_directory(directory_)) {
-            return fail("cannot make the folder " + directory_ + ": " +
-                            (error ? error.message() : std::string("a file of that name is in the way")),
-                        kStatusCannotCreate);
+        if (std::string error; !make_folder(directory_, error)) {
+            return fail(error, kStatusCannotCreate);
         }
         const int threads = encoder_threads();
         // One picture more than there are threads, so that the show can hand
@@ -97,8 +62,7 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !free_.empty() || failed_; });
         if (failed_) {
-            lock.unlock();
-            return fail_after_thread_error();
+            return false;  // a thread's failure, in error()
         }
         Job* job = free_.back();
         free_.pop_back();
@@ -130,13 +94,7 @@ public:
         const bool failed = failed_;
         lock.unlock();
         stop_threads();
-        return failed ? fail_after_thread_error() : true;
-    }
-
-    int64_t timeline_frames() const override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return written_;
+        return !failed;
     }
 
 private:
@@ -154,34 +112,23 @@ private:
             lock.unlock();
 
             std::string error;
-            int status = kStatusCannotCreate;
             const std::vector<uint8_t>& png = encoder.encode(job->image);
-            bool written = false;
-            if (png.empty()) {
-                error = "cannot compress frame " + std::to_string(job->frame);
-                status = kStatusSoftware;
-            } else {
-                written = write_whole_file(job->path, png, error);
-            }
+            const bool compressed = !png.empty();
+            const bool written = compressed && write_whole_file(job->path, png.data(), png.size(), error);
 
             lock.lock();
-            if (written) {
-                ++written_;
-            } else if (!failed_) {
+            if (!written && !failed_) {
+                // The first failure is the run's; the show's thread sees it at its next write.
                 failed_ = true;
-                thread_error_ = error;
-                thread_error_status_ = status;
+                if (compressed) {
+                    fail(error, kStatusCannotCreate);
+                } else {
+                    fail("cannot compress frame " + std::to_string(job->frame), kStatusSoftware);
+                }
             }
             free_.push_back(job);
             changed_.notify_all();
         }
-    }
-
-    // Called without the lock held.
-    bool fail_after_thread_error()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return fail(thread_error_, thread_error_status_);
     }
 
     void stop_threads()
@@ -204,15 +151,12 @@ private:
     std::vector<Job> jobs_;
     std::vector<std::thread> threads_;
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Job*> free_;
     std::deque<Job*> waiting_;
     bool stopping_ = false;
-    bool failed_ = false;
-    std::string thread_error_;
-    int thread_error_status_ = 0;
-    int64_t written_ = 0;
+    bool failed_ = false;  // error() is set
 };
 
 }  // namespace

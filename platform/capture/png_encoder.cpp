@@ -19,27 +19,14 @@ void put_u32(std::vector<uint8_t>& out, uint32_t value)
     out.push_back(static_cast<uint8_t>(value));
 }
 
-// Appends a chunk whose data already follows its type at `type_offset`.
-void close_chunk(std::vector<uint8_t>& out, size_t type_offset)
+// A chunk: its length, type, data and the CRC of type and data.
+void put_chunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t size)
 {
-    const size_t length = out.size() - type_offset - 4;
-    const uLong crc = crc32(0, out.data() + type_offset, static_cast<uInt>(out.size() - type_offset));
-    uint8_t* length_field = out.data() + type_offset - 4;
-    length_field[0] = static_cast<uint8_t>(length >> 24);
-    length_field[1] = static_cast<uint8_t>(length >> 16);
-    length_field[2] = static_cast<uint8_t>(length >> 8);
-    length_field[3] = static_cast<uint8_t>(length);
-    put_u32(out, static_cast<uint32_t>(crc));
-}
-
-size_t open_chunk(std::vector<uint8_t>& out, const char* type)
-{
-    put_u32(out, 0);
+    put_u32(out, static_cast<uint32_t>(size));
     const size_t type_offset = out.size();
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(type[i]));
-    }
-    return type_offset;
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    put_u32(out, static_cast<uint32_t>(crc32(0, out.data() + type_offset, static_cast<uInt>(size + 4))));
 }
 
 }  // namespace
@@ -62,18 +49,8 @@ const std::vector<uint8_t>& PngEncoder::encode(const RgbImage& image)
         }
     }
 
-    file_.assign(std::begin(kSignature), std::end(kSignature));
-    size_t chunk = open_chunk(file_, "IHDR");
-    put_u32(file_, static_cast<uint32_t>(image.width));
-    put_u32(file_, static_cast<uint32_t>(image.height));
-    const uint8_t header_tail[] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, adaptive filters, no interlace
-    for (const uint8_t byte : header_tail) {
-        file_.push_back(byte);
-    }
-    close_chunk(file_, chunk);
-
     // Deflated into a buffer of its own that keeps its size from frame to
-    // frame, then copied behind the chunk header.
+    // frame, then copied into the file.
     uLongf packed = compressBound(static_cast<uLong>(filtered_.size()));
     if (deflated_.size() < packed) {
         deflated_.resize(packed);
@@ -83,12 +60,16 @@ const std::vector<uint8_t>& PngEncoder::encode(const RgbImage& image)
         file_.clear();
         return file_;
     }
-    chunk = open_chunk(file_, "IDAT");
-    file_.insert(file_.end(), deflated_.begin(), deflated_.begin() + static_cast<ptrdiff_t>(packed));
-    close_chunk(file_, chunk);
-
-    chunk = open_chunk(file_, "IEND");
-    close_chunk(file_, chunk);
+    // Width and height, then 8 bits, RGB, deflate, adaptive filters, no interlace.
+    uint8_t header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<uint8_t>(image.width >> (24 - 8 * i));
+        header[4 + i] = static_cast<uint8_t>(image.height >> (24 - 8 * i));
+    }
+    file_.assign(std::begin(kSignature), std::end(kSignature));
+    put_chunk(file_, "IHDR", header, sizeof header);
+    put_chunk(file_, "IDAT", deflated_.data(), packed);
+    put_chunk(file_, "IEND", nullptr, 0);
     return file_;
 }
 

@@ -22,9 +22,7 @@ std::string bar(int64_t done, int64_t total)
 {
     const double part = std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
     const int filled = static_cast<int>(part * kBarWidth);
-    std::string text = "[";
-    text.append(filled, '#').append(kBarWidth - filled, '.').append("] ");
-    return text;
+    return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] ";
 }
 
 std::string speed(double frames, double seconds)
@@ -38,9 +36,7 @@ std::string speed(double frames, double seconds)
 
 std::string count_of(int64_t count, const std::string& noun)
 {
-    std::string text = std::to_string(count);
-    text.append(" ").append(noun).append(count == 1 ? "" : "s");
-    return text;
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 ProgressBar::ProgressBar(bool enabled, std::optional<int64_t> total_frames, int64_t first_written)
@@ -101,27 +97,25 @@ void ProgressBar::draw(int64_t frames)
 
 std::string ProgressBar::line(int64_t frames, double elapsed, double writing_elapsed) const
 {
-    if (frames < first_written_) {
-        std::string text = "fast-forward ";
-        text.append(bar(frames, first_written_)).append(std::to_string(frames)).append("/");
-        text.append(std::to_string(first_written_)).append(" frames  ").append(clock_text(elapsed)).append(" taken");
-        return text.append(speed(static_cast<double>(frames), elapsed));
-    }
-    const int64_t written = frames - first_written_;
-    std::string text;
-    if (total_ && *total_ > first_written_) {
-        const int64_t to_write = *total_ - first_written_;
-        text.append(bar(written, to_write)).append(std::to_string(written)).append("/");
-        text.append(count_of(to_write, "frame")).append("  ").append(clock_text(elapsed)).append(" taken");
-        if (written > 0 && writing_elapsed > 0) {
-            const double left = static_cast<double>(to_write - std::min(written, to_write)) * writing_elapsed /
-                                static_cast<double>(written);
-            text.append(", ").append(clock_text(left)).append(" left");
-        }
+    // Fast-forwarding counts the presents up to the first frame written;
+    // writing counts the frames written, towards the last when it is known.
+    const bool forwarding = frames < first_written_;
+    const int64_t done = forwarding ? frames : frames - first_written_;
+    const int64_t goal = forwarding ? first_written_ : total_.value_or(0) - first_written_;
+    std::string text = forwarding ? "fast-forward " : "";
+    if (goal > 0) {
+        text += bar(done, goal) + std::to_string(done) + "/" +
+                (forwarding ? std::to_string(goal) + " frames" : count_of(goal, "frame"));
     } else {
-        text.append(count_of(written, "frame")).append("  ").append(clock_text(elapsed)).append(" taken");
+        text += count_of(done, "frame");
     }
-    return text.append(speed(static_cast<double>(written), writing_elapsed));
+    text += "  " + clock_text(elapsed) + " taken";
+    if (!forwarding && goal > 0 && done > 0 && writing_elapsed > 0) {
+        const double left =
+            static_cast<double>(goal - std::min(done, goal)) * writing_elapsed / static_cast<double>(done);
+        text += ", " + clock_text(left) + " left";
+    }
+    return text + speed(static_cast<double>(done), forwarding ? elapsed : writing_elapsed);
 }
 
 }  // namespace capture

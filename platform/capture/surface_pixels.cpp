@@ -19,15 +19,9 @@ uint8_t widen6(uint32_t value)
 void row_to_rgb(const uint8_t* row, int bits_per_pixel, int count, uint8_t* rgb)
 {
     switch (bits_per_pixel) {
-    case 32:
-        for (int x = 0; x < count; ++x, row += 4, rgb += 3) {
-            rgb[0] = row[2];
-            rgb[1] = row[1];
-            rgb[2] = row[0];
-        }
-        break;
+    case 32:  // the bytes B, G, R and one not shown
     case 24:
-        for (int x = 0; x < count; ++x, row += 3, rgb += 3) {
+        for (int x = 0; x < count; ++x, row += bits_per_pixel / 8, rgb += 3) {
             rgb[0] = row[2];
             rgb[1] = row[1];
             rgb[2] = row[0];

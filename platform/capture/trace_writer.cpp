@@ -1,7 +1,6 @@
 #include "platform/capture/trace_writer.h"
 
 #include <cerrno>
-#include <cinttypes>
 
 #include "platform/api/win32_api.h"
 
@@ -55,9 +54,9 @@ bool TraceWriter::close()
     return !failed_;
 }
 
-void TraceWriter::line(const char* text)
+void TraceWriter::line(const std::string& text)
 {
-    if (file_ != nullptr && !failed_ && std::fputs(text, file_) < 0) {
+    if (file_ != nullptr && !failed_ && std::fputs(text.c_str(), file_) < 0) {
         failed_ = true;
         error_number_ = errno;
     }
@@ -65,58 +64,44 @@ void TraceWriter::line(const char* text)
 
 void TraceWriter::clock(uint32_t reading)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "{\"call\":\"timeGetTime\",\"ret\":%" PRIu32 "}\n", reading);
-    line(text);
+    call("timeGetTime", reading);
 }
 
 void TraceWriter::key_state(int virtual_key, uint16_t state)
 {
     // The result as the SHORT the program receives.
-    const int value = static_cast<int16_t>(state);
-    const std::string text =
-        "{\"call\":\"GetAsyncKeyState\",\"key\":" + key_name(virtual_key) + ",\"ret\":" + std::to_string(value) + "}\n";
-    line(text.c_str());
+    call("GetAsyncKeyState", static_cast<int16_t>(state), ",\"key\":" + key_name(virtual_key));
 }
 
 void TraceWriter::spectrum(const float* bins)
 {
-    char text[512];
-    int length = std::snprintf(text, sizeof text, "{\"call\":\"BASS_ChannelGetData\"");
+    std::string text = "{\"call\":\"BASS_ChannelGetData\"";
     if (bins != nullptr) {
-        length += std::snprintf(text + length, sizeof text - length, ",\"bins\":{");
         for (const int bin : kTracedBins) {
-            length += std::snprintf(text + length, sizeof text - length, "%s\"%d\":%.9g", bin == kTracedBins[0] ? "" : ",",
-                                    bin, static_cast<double>(bins[bin]));
+            char value[64];
+            std::snprintf(value, sizeof value, "%s\"%d\":%.9g", bin == kTracedBins[0] ? ",\"bins\":{" : ",", bin,
+                          static_cast<double>(bins[bin]));
+            text += value;
         }
-        length += std::snprintf(text + length, sizeof text - length, "}");
+        text += "}";
     }
-    std::snprintf(text + length, sizeof text - length, "}\n");
-    line(text);
+    line(text + "}\n");
 }
 
 void TraceWriter::present(int64_t frame, const std::string& file)
 {
-    std::string text = "{\"call\":\"present\",\"frame\":" + std::to_string(frame);
-    if (!file.empty()) {
-        text += ",\"file\":" + json_string(file);
-    }
-    text += "}\n";
-    line(text.c_str());
+    const std::string named = file.empty() ? "" : ",\"file\":" + json_string(file);
+    line("{\"call\":\"present\",\"frame\":" + std::to_string(frame) + named + "}\n");
 }
 
 void TraceWriter::call(const char* name, int64_t result, const std::string& fields)
 {
-    const std::string text =
-        "{\"call\":\"" + std::string(name) + "\"" + fields + ",\"ret\":" + std::to_string(result) + "}\n";
-    line(text.c_str());
+    line("{\"call\":\"" + std::string(name) + "\"" + fields + ",\"ret\":" + std::to_string(result) + "}\n");
 }
 
 void TraceWriter::call_with_text(const char* name, const char* field, const std::string& text, int64_t result)
 {
-    const std::string entry = "{\"call\":\"" + std::string(name) + "\",\"" + field + "\":" + json_string(text) +
-                              ",\"ret\":" + std::to_string(result) + "}\n";
-    line(entry.c_str());
+    call(name, result, ",\"" + std::string(field) + "\":" + json_string(text));
 }
 
 std::string json_string(const std::string& text)

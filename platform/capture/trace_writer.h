@@ -39,7 +39,7 @@ public:
     void call_with_text(const char* name, const char* field, const std::string& text, int64_t result);
 
 private:
-    void line(const char* text);
+    void line(const std::string& text);
 
     FILE* file_ = nullptr;
     bool failed_ = false;

@@ -1,25 +1,106 @@
 // Frames as a video: raw RGB frames piped to ffmpeg while the show runs,
 // then the sound that played muxed in beside them. H.264 and AAC, or with
 // lossless FFV1 (RGB, every pixel kept) and FLAC.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/capture/audio_recorder.h"
-#include "platform/capture/child_process.h"
 #include "platform/capture/frame_output.h"
+
+extern char** environ;
 
 namespace capture {
 
 namespace {
 
-bool ends_with(const std::string& text, const std::string& tail)
+// The full path of a program found on PATH, or empty.
+std::string find_on_path(const std::string& program)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
 }
+
+// ffmpeg running beside the show, its standard input a pipe from us.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess() { wait(); }
+
+    // Starts the program (arguments[0] is its path); false with errno set.
+    bool start(const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        int pipe_ends[2] = {-1, -1};
+        if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+            return false;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], STDIN_FILENO);
+        const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipe_ends[0]);
+        if (spawned != 0) {
+            pid_ = -1;
+            close(pipe_ends[1]);
+            errno = spawned;
+            return false;
+        }
+        input_ = fdopen(pipe_ends[1], "wb");
+        return true;
+    }
+
+    // Its standard input, while open.
+    FILE* input() const { return input_; }
+
+    // Closes its input and waits; true when it exited with status 0.
+    bool wait()
+    {
+        if (input_ != nullptr) {
+            std::fclose(input_);
+            input_ = nullptr;
+        }
+        if (pid_ < 0) {
+            return false;
+        }
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* input_ = nullptr;
+};
 
 class VideoOutput final : public FrameOutput {
 public:
@@ -89,12 +170,12 @@ public:
         } else {
             mux.insert(mux.end(), {"-c:a", "aac", "-b:a", "192k"});
         }
-        if (ends_with(path_, ".mp4") || ends_with(path_, ".MP4")) {
+        if (path_.ends_with(".mp4") || path_.ends_with(".MP4")) {
             mux.insert(mux.end(), {"-movflags", "+faststart"});
         }
         mux.push_back(path_);
         ChildProcess muxer;
-        if (!muxer.start(mux, false) || !muxer.wait()) {
+        if (!muxer.start(mux) || !muxer.wait()) {
             return fail("ffmpeg could not put the video and its sound into " + path_, kStatusSoftware);
         }
         remove_work_files();
@@ -102,7 +183,6 @@ public:
     }
 
     AudioRecorder* audio() override { return &audio_; }
-    int64_t timeline_frames() const override { return written_; }
 
 private:
     bool start_encoder(const RgbImage& image)
@@ -123,7 +203,7 @@ private:
                           {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"});
         }
         encode.insert(encode.end(), {"-fps_mode", "passthrough", "-f", "matroska", video_work_});
-        if (!encoder_.start(encode, true)) {
+        if (!encoder_.start(encode)) {
             return fail("cannot start " + ffmpeg_ + ": " + std::strerror(errno), kStatusUnavailable);
         }
         encoder_started_ = true;

@@ -1,6 +1,6 @@
 #include "platform/sdl/bitmap_font.h"
 
-#include <array>
+#include <algorithm>
 
 namespace sdl::bitmap_font {
 namespace {
@@ -98,15 +98,8 @@ constexpr Glyph kMissing = {'\0', 1, "### #.# #.# #.# #.# ###"};
 
 const Glyph& glyph_for(char character)
 {
-    static const std::array<const Glyph*, 256> table = [] {
-        std::array<const Glyph*, 256> built{};
-        for (const Glyph& glyph : kGlyphs) {
-            built[static_cast<unsigned char>(glyph.character)] = &glyph;
-        }
-        return built;
-    }();
-    const Glyph* glyph = table[static_cast<unsigned char>(character)];
-    return glyph != nullptr ? *glyph : kMissing;
+    const auto* glyph = std::ranges::find(kGlyphs, character, &Glyph::character);
+    return glyph != std::end(kGlyphs) ? *glyph : kMissing;
 }
 
 int glyph_width(char character)
@@ -130,17 +123,7 @@ int text_width(std::string_view text)
     return text.empty() ? 0 : width - kSpacing;
 }
 
-int average_char_width()
-{
-    int total = 0;
-    for (char character = 'A'; character <= 'Z'; ++character) {
-        total += glyph_width(character) + kSpacing;
-        total += glyph_width(static_cast<char>(character - 'A' + 'a')) + kSpacing;
-    }
-    return (total + 26) / 52;
-}
-
-void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t color)
+void draw_text(SDL_Surface* canvas, int x, int y, std::string_view text, uint32_t color)
 {
     for (const char character : text) {
         const int width = glyph_width(character);
@@ -155,7 +138,8 @@ void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t col
                     continue;
                 }
                 if (cell == '#') {
-                    canvas.plot(x + column, y + row, color);
+                    const SDL_Rect dot = {x + column, y + row, 1, 1};
+                    SDL_FillRect(canvas, &dot, color);
                 }
                 ++column;
             }

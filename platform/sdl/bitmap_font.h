@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/sdl/canvas.h"
+#include <SDL.h>
 
 namespace sdl::bitmap_font {
 
 constexpr int kLineHeight = 9;  // one blank row above the capitals, two rows of descenders
 
+// Characters are one column apart, a space is two columns wide.
 int text_width(std::string_view text);
-// Average character width over A-Z and a-z, as dialog base units take it.
-int average_char_width();
-void draw_text(Canvas& canvas, int x, int y, std::string_view text, uint32_t color);
+// Into a 32-bit canvas, within its clip rectangle.
+void draw_text(SDL_Surface* canvas, int x, int y, std::string_view text, uint32_t color);
 
 }  // namespace sdl::bitmap_font

@@ -7,6 +7,7 @@ namespace sdl {
 using emulated::ControlKind;
 using emulated::DialogControl;
 using emulated::DialogModel;
+using emulated::PixelRect;
 
 namespace {
 
@@ -31,13 +32,30 @@ constexpr DWORD kStaticRight = 0x2;
 // A 5 x 5 check mark inside the box's interior.
 constexpr const char* kCheckMark[] = {".....", "....#", "#..##", "####.", ".##.."};
 
-// One-pixel bevel: top and left in one colour, bottom and right in another.
-void bevel(Canvas& canvas, const PixelRect& r, uint32_t top_left, uint32_t bottom_right)
+void fill(SDL_Surface* canvas, const PixelRect& r, uint32_t color)
 {
-    canvas.fill({r.x, r.y, r.width, 1}, top_left);
-    canvas.fill({r.x, r.y, 1, r.height}, top_left);
-    canvas.fill({r.x, r.y + r.height - 1, r.width, 1}, bottom_right);
-    canvas.fill({r.x + r.width - 1, r.y, 1, r.height}, bottom_right);
+    const SDL_Rect rect = {r.x, r.y, r.width, r.height};
+    SDL_FillRect(canvas, &rect, color);  // within the clip rectangle
+}
+
+void plot(SDL_Surface* canvas, int x, int y, uint32_t color)
+{
+    fill(canvas, {x, y, 1, 1}, color);
+}
+
+void clip(SDL_Surface* canvas, const PixelRect& r)
+{
+    const SDL_Rect rect = {r.x, r.y, r.width, r.height};
+    SDL_SetClipRect(canvas, &rect);
+}
+
+// One-pixel bevel: top and left in one colour, bottom and right in another.
+void bevel(SDL_Surface* canvas, const PixelRect& r, uint32_t top_left, uint32_t bottom_right)
+{
+    fill(canvas, {r.x, r.y, r.width, 1}, top_left);
+    fill(canvas, {r.x, r.y, 1, r.height}, top_left);
+    fill(canvas, {r.x, r.y + r.height - 1, r.width, 1}, bottom_right);
+    fill(canvas, {r.x + r.width - 1, r.y, 1, r.height}, bottom_right);
 }
 
 PixelRect inset(const PixelRect& r, int by)
@@ -45,19 +63,19 @@ PixelRect inset(const PixelRect& r, int by)
     return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by};
 }
 
-void dotted_rect(Canvas& canvas, const PixelRect& r)
+void dotted_rect(SDL_Surface* canvas, const PixelRect& r)
 {
     for (int x = r.x; x < r.x + r.width; x += 2) {
-        canvas.plot(x, r.y, kText);
-        canvas.plot(x, r.y + r.height - 1, kText);
+        plot(canvas, x, r.y, kText);
+        plot(canvas, x, r.y + r.height - 1, kText);
     }
     for (int y = r.y; y < r.y + r.height; y += 2) {
-        canvas.plot(r.x, y, kText);
-        canvas.plot(r.x + r.width - 1, y, kText);
+        plot(canvas, r.x, y, kText);
+        plot(canvas, r.x + r.width - 1, y, kText);
     }
 }
 
-void control_text(Canvas& canvas, int x, int y, std::string_view text, bool enabled)
+void control_text(SDL_Surface* canvas, int x, int y, std::string_view text, bool enabled)
 {
     if (enabled) {
         bitmap_font::draw_text(canvas, x, y, text, kText);
@@ -78,19 +96,19 @@ uint32_t blend(uint32_t from, uint32_t to, int step, int steps)
     return mixed;
 }
 
-void paint_frame(Canvas& canvas, int width, int height)
+void paint_frame(SDL_Surface* canvas, int width, int height)
 {
-    canvas.fill({0, 0, width, height}, kFace);
+    fill(canvas, {0, 0, width, height}, kFace);
     bevel(canvas, {0, 0, width, height}, kFace, kDarkShadow);
     bevel(canvas, {1, 1, width - 2, height - 2}, kHighlight, kShadow);
     const int caption_width = width - 2 * kFrameWidth;
     for (int x = 0; x < caption_width; ++x) {
-        canvas.fill({kFrameWidth + x, kFrameWidth, 1, kCaptionHeight - 1},
-                    blend(kCaptionLeft, kCaptionRight, x, caption_width));
+        fill(canvas, {kFrameWidth + x, kFrameWidth, 1, kCaptionHeight - 1},
+             blend(kCaptionLeft, kCaptionRight, x, caption_width));
     }
 }
 
-void paint_push_button(Canvas& canvas, const DialogControl& control, const PixelRect& rect, bool pushed,
+void paint_push_button(SDL_Surface* canvas, const DialogControl& control, const PixelRect& rect, bool pushed,
                        bool focused)
 {
     PixelRect face = rect;
@@ -108,14 +126,15 @@ void paint_push_button(Canvas& canvas, const DialogControl& control, const Pixel
     const int shift = pushed ? 1 : 0;
     const int text_x = face.x + (face.width - bitmap_font::text_width(control.text)) / 2 + shift;
     const int text_y = face.y + (face.height - bitmap_font::kLineHeight) / 2 + shift;
-    canvas.set_clip(inset(face, 2));
+    clip(canvas, inset(face, 2));
     control_text(canvas, text_x, text_y, control.text, control.enabled());
     if (focused) {
         dotted_rect(canvas, inset(face, 3));
     }
 }
 
-void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRect& rect, bool pushed, bool focused)
+void paint_check_box(SDL_Surface* canvas, const DialogControl& control, const PixelRect& rect, bool pushed,
+                     bool focused)
 {
     const int text_width = bitmap_font::text_width(control.text);
     PixelRect box = {rect.x, rect.y, kBoxSize, kBoxSize};
@@ -127,12 +146,12 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
     const bool enabled = control.enabled();
     bevel(canvas, box, kShadow, kHighlight);
     bevel(canvas, inset(box, 1), kDarkShadow, kFace);
-    canvas.fill(inset(box, 2), enabled && !pushed ? kBoxInterior : kFace);
+    fill(canvas, inset(box, 2), enabled && !pushed ? kBoxInterior : kFace);
     if (control.checked) {
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 5; ++x) {
                 if (kCheckMark[y][x] == '#') {
-                    canvas.plot(box.x + 2 + x, box.y + 2 + y, enabled ? kText : kShadow);
+                    plot(canvas, box.x + 2 + x, box.y + 2 + y, enabled ? kText : kShadow);
                 }
             }
         }
@@ -142,12 +161,13 @@ void paint_check_box(Canvas& canvas, const DialogControl& control, const PixelRe
     control_text(canvas, text_x, rect.y + kFocusGap, control.text, enabled);
     if (focused) {
         const int around = kFocusGap + 1;
-        canvas.reset_clip();
-        dotted_rect(canvas, {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
+        SDL_SetClipRect(canvas, nullptr);
+        dotted_rect(canvas,
+                    {text_x - around, rect.y, text_width + 2 * around, bitmap_font::kLineHeight + 2 * around - 1});
     }
 }
 
-void paint_static(Canvas& canvas, const DialogControl& control, const PixelRect& rect)
+void paint_static(SDL_Surface* canvas, const DialogControl& control, const PixelRect& rect)
 {
     const int text_width = bitmap_font::text_width(control.text);
     int text_x = rect.x;
@@ -161,10 +181,10 @@ void paint_static(Canvas& canvas, const DialogControl& control, const PixelRect&
 
 }  // namespace
 
-void paint_dialog(Canvas& canvas, const DialogModel& model)
+void paint_dialog(SDL_Surface* canvas, const DialogModel& model)
 {
-    canvas.reset_clip();
-    paint_frame(canvas, canvas.width(), canvas.height());
+    SDL_SetClipRect(canvas, nullptr);
+    paint_frame(canvas, canvas->w, canvas->h);
     const PixelRect client = {kFrameWidth, kFrameWidth + kCaptionHeight, model.width(), model.height()};
     const int pushed = model.pushed();
     for (size_t i = 0; i < model.controls().size(); ++i) {
@@ -174,7 +194,7 @@ void paint_dialog(Canvas& canvas, const DialogModel& model)
         }
         const PixelRect rect = {client.x + control.rect.x, client.y + control.rect.y, control.rect.width,
                                 control.rect.height};
-        canvas.set_clip(rect);
+        clip(canvas, rect);
         const bool is_pushed = pushed == static_cast<int>(i);
         const bool focused = model.focus() == static_cast<int>(i);
         switch (control.kind) {
@@ -189,7 +209,7 @@ void paint_dialog(Canvas& canvas, const DialogModel& model)
             break;
         }
     }
-    canvas.reset_clip();
+    SDL_SetClipRect(canvas, nullptr);
 }
 
 }  // namespace sdl

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "platform/emulated/dialog_model.h"
-#include "platform/sdl/canvas.h"
+#include <SDL.h>
 
 namespace sdl {
 
-// The whole window, DialogModel::window_width() x window_height() pixels.
-void paint_dialog(Canvas& canvas, const emulated::DialogModel& model);
+// The whole window into a canvas of DialogModel::window_width() x
+// window_height() pixels 0x00RRGGBB (SDL_PIXELFORMAT_RGB888).
+void paint_dialog(SDL_Surface* canvas, const emulated::DialogModel& model);
 
 }  // namespace sdl

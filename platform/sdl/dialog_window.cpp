@@ -22,30 +22,31 @@ int DialogWindow::scale_for(int dialog_width, int dialog_height, int desktop_wid
 }
 
 DialogWindow::DialogWindow(const emulated::DialogModel& model)
-    : scale_(1), canvas_(model.window_width(), model.window_height())
+    : canvas_(SDL_CreateRGBSurfaceWithFormat(0, model.window_width(), model.window_height(), 32,
+                                             SDL_PIXELFORMAT_RGB888))
 {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-        scale_ = scale_for(canvas_.width(), canvas_.height(), desktop.w, desktop.h);
+        scale_ = scale_for(model.window_width(), model.window_height(), desktop.w, desktop.h);
     }
-    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, canvas_.width() * scale_,
-                               canvas_.height() * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (canvas_ == nullptr) {
+        return;
+    }
+    window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, canvas_->w * scale_,
+                               canvas_->h * scale_, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (window_ != nullptr) {
         SDL_SetWindowHitTest(window_, hit_test, this);
+        presenter_ = std::make_unique<ScreenPresenter>(window_, ScreenPresenter::Scaling::sharp);
     }
 }
 
 DialogWindow::~DialogWindow()
 {
-    if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-    }
-    if (renderer_ != nullptr) {
-        SDL_DestroyRenderer(renderer_);
-    }
+    presenter_.reset();  // its renderer goes before the window
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
+    SDL_FreeSurface(canvas_);
 }
 
 void DialogWindow::draw(const emulated::DialogModel& model)
@@ -59,24 +60,9 @@ void DialogWindow::draw(const emulated::DialogModel& model)
         SDL_SetWindowInputFocus(window_);
         shown_ = true;
     }
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-    if (renderer_ != nullptr && texture_ == nullptr) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, canvas_.width(),
-                                     canvas_.height());
-        if (texture_ != nullptr) {
-            SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        }
-    }
     paint_dialog(canvas_, model);
-    if (texture_ == nullptr) {
-        return;
-    }
-    SDL_UpdateTexture(texture_, nullptr, canvas_.pixels(), canvas_.width() * static_cast<int>(sizeof(uint32_t)));
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    presenter_->present({static_cast<const uint8_t*>(canvas_->pixels), canvas_->w, canvas_->h, canvas_->pitch, 32},
+                        {0, 0, canvas_->w, canvas_->h});
 }
 
 SDL_Point DialogWindow::to_client(int x, int y) const

@@ -2,10 +2,12 @@
 // the dialog model at a whole-number scale, the caption bar dragging it.
 #pragma once
 
+#include <memory>
+
 #include <SDL.h>
 
 #include "platform/emulated/backend.h"
-#include "platform/sdl/canvas.h"
+#include "platform/sdl/screen_presenter.h"
 
 namespace sdl {
 
@@ -23,7 +25,6 @@ public:
     void draw(const emulated::DialogModel& model);
     // A pointer position in the window to the model's client pixels.
     SDL_Point to_client(int x, int y) const;
-    const Canvas& canvas() const { return canvas_; }
 
     // The whole-number scale that makes the dialog about half as wide as the
     // desktop (at least 1), as long as it stays within three quarters of the
@@ -33,11 +34,10 @@ public:
 private:
     static SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void* data);
 
-    int scale_;
-    Canvas canvas_;
+    int scale_ = 1;
+    SDL_Surface* canvas_ = nullptr;  // the window painted at scale 1
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<ScreenPresenter> presenter_;
     bool shown_ = false;
 };
 

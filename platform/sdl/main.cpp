@@ -56,14 +56,13 @@ int main(int argc, char** argv)
             std::printf("ombrix %s\n", OMBRIX_VERSION);
             return 0;
         }
-        if (argument == "--music" && i + 1 < argc && argv[i + 1][0] != '\0') {
-            music = argv[++i];
-        } else if (argument.rfind("--music=", 0) == 0 && argument.size() > std::strlen("--music=")) {
-            music = argv[i] + std::strlen("--music=");
-        } else if (argument == "--music" || argument == "--music=") {
-            return usage_error("--music needs a file");
-        } else {
+        if (argument != "--music" && argument.rfind("--music=", 0) != 0) {
             return usage_error("unknown argument " + argument);
+        }
+        // "--music FILE" or "--music=FILE"
+        music = argument == "--music" ? (i + 1 < argc ? argv[++i] : "") : argv[i] + std::strlen("--music=");
+        if (*music == '\0') {
+            return usage_error("--music needs a file");
         }
     }
     // Without a display, say so before the show spends time on its pictures.

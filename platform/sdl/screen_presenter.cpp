@@ -3,9 +3,26 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/sdl/display_depth.h"
-
 namespace sdl {
+
+namespace {
+
+// The SDL texture format of surface pixels of a depth.
+Uint32 texture_format(int bits_per_pixel)
+{
+    switch (bits_per_pixel) {
+    case 24:
+        return SDL_PIXELFORMAT_BGR24;
+    case 16:
+        return SDL_PIXELFORMAT_RGB565;
+    case 15:
+        return SDL_PIXELFORMAT_RGB555;
+    default:
+        return SDL_PIXELFORMAT_RGB888;
+    }
+}
+
+}  // namespace
 
 ScreenPresenter::~ScreenPresenter()
 {
@@ -42,7 +59,7 @@ void ScreenPresenter::present(const emulated::Pixels& pixels, const emulated::Re
             return;
         }
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(texture_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     const int bytes_per_pixel = (pixels.bits_per_pixel + 7) / 8;
     SDL_UpdateTexture(texture_, nullptr,

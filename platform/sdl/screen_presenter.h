@@ -11,7 +11,13 @@ namespace sdl {
 
 class ScreenPresenter {
 public:
-    explicit ScreenPresenter(SDL_Window* window) : window_(window) {}
+    // How pixels are scaled: smoothly, or each a sharp block (whole-number scales).
+    enum class Scaling { smooth, sharp };
+
+    explicit ScreenPresenter(SDL_Window* window, Scaling scaling = Scaling::smooth)
+        : window_(window), scaling_(scaling)
+    {
+    }
     ScreenPresenter(const ScreenPresenter&) = delete;
     ScreenPresenter& operator=(const ScreenPresenter&) = delete;
     ~ScreenPresenter();
@@ -24,6 +30,7 @@ public:
 
 private:
     SDL_Window* window_;
+    Scaling scaling_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     Uint32 texture_format_ = 0;

@@ -4,13 +4,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/sdl/display_depth.h"
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/video.h"
 #include "resources/resource_ids.h"
 
 namespace sdl {
+
+namespace {
+
+// The depth of the simulated desktop: 32 bits, or what OMBRIX_SDL_DEPTH asks
+// for (24, 16 or 15), so the program's converter for that depth runs for real.
+// Read from the environment each time.
+int desktop_depth()
+{
+    const char* requested = std::getenv("OMBRIX_SDL_DEPTH");
+    if (requested == nullptr || *requested == '\0') {
+        return 32;
+    }
+    for (const int depth : {32, 24, 16, 15}) {
+        if (requested == std::to_string(depth)) {
+            return depth;
+        }
+    }
+    static bool warned = false;
+    if (!warned) {
+        std::fprintf(stderr, "ombrix: OMBRIX_SDL_DEPTH=%s is not 32, 24, 16 or 15; using 32\n", requested);
+        warned = true;
+    }
+    return 32;
+}
+
+}  // namespace
 
 uint32_t SdlBackend::now_ms()
 {

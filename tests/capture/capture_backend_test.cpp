@@ -34,19 +34,13 @@ struct RecordingSink final : emulated::InputSink {
 
 class CaptureBackendTest : public testing::Test {
 protected:
-    CaptureBackend& make(const PlatformSettings& settings, TraceWriter* trace = nullptr)
+    CaptureBackend& make(const CaptureOptions& options)
     {
-        backend_ = std::make_unique<CaptureBackend>(settings, clock_, keys_, trace, [this](const PresentedPicture& p) {
-            regions_.push_back(p.region);
-            clock_.present();
-        });
+        backend_ = std::make_unique<CaptureBackend>(options);
         return *backend_;
     }
 
-    VirtualClock clock_{0, 60};
-    KeyScript keys_;
     std::unique_ptr<CaptureBackend> backend_;
-    std::vector<emulated::Rect> regions_;
 };
 
 // The settings dialog procedure, as far as the script needs it.
@@ -83,26 +77,29 @@ TEST_F(CaptureBackendTest, DialogIsClickedThroughAsTheScriptSays)
 {
     struct Case {
         const char* name;
-        DialogScript script;
+        bool windowed, no_loop, brighter, cancel;  // the dialog's choices
         std::vector<int> commands;
         std::vector<UINT> checked;
         INT_PTR result;
     };
     const Case cases[] = {
-        {"OK alone", {}, {IDOK}, {}, 1},
-        {"brighter", {false, false, true, false}, {IDC_BRIGHTER, IDOK}, {BST_CHECKED}, 1},
-        {"no loop", {false, true, false, false}, {IDC_LOOP, IDOK}, {BST_UNCHECKED}, 1},
-        {"windowed", {true, false, false, false}, {IDC_FULLSCREEN, IDOK}, {BST_UNCHECKED}, 1},
-        {"all, in box order", {true, true, true, false},
+        {"OK alone", false, false, false, false, {IDOK}, {}, 1},
+        {"brighter", false, false, true, false, {IDC_BRIGHTER, IDOK}, {BST_CHECKED}, 1},
+        {"no loop", false, true, false, false, {IDC_LOOP, IDOK}, {BST_UNCHECKED}, 1},
+        {"windowed", true, false, false, false, {IDC_FULLSCREEN, IDOK}, {BST_UNCHECKED}, 1},
+        {"all, in box order", true, true, true, false,
          {IDC_FULLSCREEN, IDC_LOOP, IDC_BRIGHTER, IDOK}, {BST_UNCHECKED, BST_UNCHECKED, BST_CHECKED}, 1},
-        {"changes, then Escape", {false, true, true, true}, {IDC_LOOP, IDC_BRIGHTER, IDCANCEL},
+        {"changes, then Escape", false, true, true, true, {IDC_LOOP, IDC_BRIGHTER, IDCANCEL},
          {BST_UNCHECKED, BST_CHECKED}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlatformSettings settings;
-        settings.dialog = c.script;
-        emulated::use_backend(&make(settings));
+        CaptureOptions options;
+        options.windowed = c.windowed;
+        options.no_loop = c.no_loop;
+        options.brighter = c.brighter;
+        options.cancel = c.cancel;
+        ASSERT_TRUE(make(options).open());
         dialog_record = DialogRecord{};
         const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
                                                record_dialog, 0);
@@ -128,9 +125,9 @@ TEST_F(CaptureBackendTest, AfterTheScriptNoInputComes)
 
 TEST_F(CaptureBackendTest, AScriptedKeyIsDownFromItsMomentUntilAfterTheNextPresent)
 {
-    keys_.add({VK_PAUSE, Moment{false, 2, 0}});
-    keys_.add({VK_ESCAPE, Moment{true, 0, 40000}});  // at 40 ms
-    CaptureBackend& backend = make({});
+    CaptureOptions options;
+    options.presses = {{VK_PAUSE, Moment{false, 2, 0}}, {VK_ESCAPE, Moment{true, 0, 40000}}};  // at 40 ms
+    CaptureBackend& backend = make(options);
     RecordingSink sink;
     const auto pump = [&] {
         sink.events.clear();
@@ -151,12 +148,12 @@ TEST_F(CaptureBackendTest, AScriptedKeyIsDownFromItsMomentUntilAfterTheNextPrese
 
 TEST_F(CaptureBackendTest, TheUsersClientSizeHoldsAndALargeWindowWidensTheDesktop)
 {
-    PlatformSettings settings;
-    settings.depth = 16;
-    settings.client_size_given = true;
-    settings.client_width = 1600;
-    settings.client_height = 900;
-    CaptureBackend& backend = make(settings);
+    CaptureOptions options;
+    options.depth = 16;
+    options.windowed = true;
+    options.client_width = 1600;
+    options.client_height = 900;
+    CaptureBackend& backend = make(options);
     EXPECT_EQ(backend.desktop().width, 1280);
     EXPECT_EQ(backend.desktop().bits_per_pixel, 16);
     const int window = backend.open_window({"", {8, 31, 800, 564}, true, true, true});
@@ -174,10 +171,12 @@ TEST_F(CaptureBackendTest, TheUsersClientSizeHoldsAndALargeWindowWidensTheDeskto
 TEST_F(CaptureBackendTest, TheTraceHearsClockKeysCallsAndMessages)
 {
     const std::string path = testing::TempDir() + "capture_backend_trace.jsonl";
-    TraceWriter trace;
-    ASSERT_TRUE(trace.open(path));
-    CaptureBackend& backend = make({}, &trace);
-    EXPECT_EQ(running_trace(), &trace);
+    CaptureOptions options;
+    options.trace_path = path;
+    CaptureBackend& backend = make(options);
+    EXPECT_EQ(running_trace(), nullptr) << "until the run opens";
+    ASSERT_TRUE(backend.open());
+    EXPECT_NE(running_trace(), nullptr);
     EXPECT_EQ(backend.now_ms(), 0u);
     backend.note_key_state(VK_PAUSE, 0x8001);
     backend.note_call("CreateWindowExA", 1);
@@ -185,7 +184,7 @@ TEST_F(CaptureBackendTest, TheTraceHearsClockKeysCallsAndMessages)
     backend.show_message("Error", "BASS version 2.1 was not loaded");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ombrix-capture: message box: Error: BASS version 2.1 was not loaded\n");
-    ASSERT_TRUE(trace.close());
+    ASSERT_TRUE(backend.finish());
     backend_.reset();
     EXPECT_EQ(running_trace(), nullptr);
     std::ifstream file(path);

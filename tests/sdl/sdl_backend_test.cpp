@@ -47,6 +47,30 @@ emulated::DialogModel settings_model()
     return *emulated::DialogModel::build(*emulated::find_dialog_template(IDD_SETTINGS));
 }
 
+// A dialog model painted at scale 1, as the dialog window paints it.
+class PaintedDialog {
+public:
+    explicit PaintedDialog(const emulated::DialogModel& model)
+        : canvas_(SDL_CreateRGBSurfaceWithFormat(0, model.window_width(), model.window_height(), 32,
+                                                 SDL_PIXELFORMAT_RGB888))
+    {
+        paint_dialog(canvas_, model);
+    }
+    PaintedDialog(const PaintedDialog&) = delete;
+    PaintedDialog& operator=(const PaintedDialog&) = delete;
+    ~PaintedDialog() { SDL_FreeSurface(canvas_); }
+
+    int width() const { return canvas_->w; }
+    int height() const { return canvas_->h; }
+    uint32_t pixel(int x, int y) const
+    {
+        return static_cast<const uint32_t*>(canvas_->pixels)[static_cast<size_t>(y) * canvas_->pitch / 4 + x];
+    }
+
+private:
+    SDL_Surface* canvas_;
+};
+
 class SdlBackendTest : public testing::Test {
 protected:
     void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
@@ -247,7 +271,11 @@ TEST_F(SdlBackendTest, MessageBoxWritesCaptionAndTextToStderr)
 
 TEST(DialogFont, TheModelsBaseUnitsAreTheFontsMetrics)
 {
-    EXPECT_EQ(bitmap_font::average_char_width(), emulated::DialogModel::kBaseUnitX);
+    // The average width of A-Z and a-z with the column after each, rounded,
+    // as dialog base units take it.
+    const int letters_width =
+        bitmap_font::text_width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") + 1;  // the last column
+    EXPECT_EQ((letters_width + 26) / 52, emulated::DialogModel::kBaseUnitX);
     EXPECT_EQ(bitmap_font::kLineHeight, emulated::DialogModel::kBaseUnitY);
     const emulated::DialogModel model = settings_model();
     for (const emulated::DialogControl& control : model.controls()) {
@@ -274,8 +302,7 @@ TEST(DialogPainter, PaintedSquareFollowsTheCheckState)
     const int left = emulated::DialogModel::kFrameWidth;
     const int top = left + emulated::DialogModel::kCaptionHeight;
     auto ink_in_square = [&] {
-        Canvas canvas(model.window_width(), model.window_height());
-        paint_dialog(canvas, model);
+        const PaintedDialog canvas(model);
         int ink = 0;
         const int square_x = left + rect.x + rect.width - 9;  // square on the right of the box
         for (int y = 2; y < 7; ++y) {
@@ -297,14 +324,12 @@ TEST(DialogPainter, TheFocusRectangleLeavesItsLabelWhole)
     for (const int id : {IDC_LOOP, IDC_BRIGHTER}) {
         SCOPED_TRACE(id);
         emulated::DialogModel model = settings_model();
-        Canvas plain(model.window_width(), model.window_height());
-        paint_dialog(plain, model);  // nothing focused yet
+        const PaintedDialog plain(model);  // nothing focused yet
         model.enable(id);
         while (model.focus() < 0 || model.controls()[model.focus()].id != id) {
             model.key_down(emulated::DialogKey::tab, false);
         }
-        Canvas focused(model.window_width(), model.window_height());
-        paint_dialog(focused, model);
+        const PaintedDialog focused(model);
         int dots = 0;
         for (int y = 1; y + 1 < plain.height(); ++y) {
             for (int x = 1; x + 1 < plain.width(); ++x) {
