@@ -185,8 +185,9 @@ void set_client_origin(POINT origin);
 // Calls the show window's procedure now, as the system would; logged as
 // WndProc(...). Returns its result.
 LRESULT send_to_window(UINT message_id, WPARAM wparam, LPARAM lparam);
-// WM_ACTIVATEAPP(1 or 0) to the show window; deactivating in full screen also
-// loses every surface, as another application taking the display would.
+
+// WM_ACTIVATEAPP(1 or 0) to the show window, through the emulated focus:
+// deactivating in full screen loses the surfaces, as the system does.
 void activate(bool active);
 
 // ShowCursor's display counter (starts at 0).

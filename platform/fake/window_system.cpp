@@ -324,10 +324,8 @@ LRESULT send_to_window(UINT message_id, WPARAM wparam, LPARAM lparam)
 
 void activate(bool active)
 {
-    detail::State& s = state();
-    if (!active && s.mode_bits != 0) {
-        lose_surfaces();
-    }
+    // Losing the focus in full screen loses the surfaces: the emulated
+    // platform does that itself.
     const HWND window = emulated::last_program_window();
     if (window == nullptr) {
         detail::misuse("activation of the show window, which does not exist");
