@@ -1,28 +1,28 @@
 # The program logic: one library over the platform seam. Each executable links
 # it with one platform variant and one entry point.
 add_library(ombrix_program STATIC
-  show/run_show.cpp
-  show/playlist.cpp
-  show/settings_dialog.cpp
-  images/memory_stream.cpp
-  images/pcx.cpp
-  images/sample_stores.cpp
-  compose/frame_buffer.cpp
-  compose/compose_frame.cpp
-  compose/counter_overlay.cpp
-  music/music.cpp
-  music/gains.cpp
-  display/presenter.cpp
-  display/show_window_proc.cpp
-  display/pixel_converters.cpp
+  show/run/run_show.cpp
+  show/run/playlist.cpp
+  show/run/settings_dialog.cpp
+  show/images/memory_stream.cpp
+  show/images/pcx.cpp
+  show/images/sample_stores.cpp
+  show/compose/frame_buffer.cpp
+  show/compose/compose_frame.cpp
+  show/compose/counter_overlay.cpp
+  show/music/music.cpp
+  show/music/gains.cpp
+  show/display/presenter.cpp
+  show/display/show_window_proc.cpp
+  show/display/pixel_converters.cpp
 )
 # The row loops, built for each instruction set worth choosing between.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-  target_sources(ombrix_program PRIVATE rows/row_kernels_x86.cpp)
+  target_sources(ombrix_program PRIVATE show/rows/row_kernels_x86.cpp)
   # Only the AVX-512 builds of the loops can take 512-bit registers; let them.
-  set_source_files_properties(rows/row_kernels_x86.cpp PROPERTIES COMPILE_OPTIONS -mprefer-vector-width=512)
+  set_source_files_properties(show/rows/row_kernels_x86.cpp PROPERTIES COMPILE_OPTIONS -mprefer-vector-width=512)
 else()
-  target_sources(ombrix_program PRIVATE rows/row_kernels_portable.cpp)
+  target_sources(ombrix_program PRIVATE show/rows/row_kernels_portable.cpp)
 endif()
 target_include_directories(ombrix_program PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(ombrix_program PUBLIC ombrix_embedded_images)

@@ -1,4 +1,4 @@
-# The web build (Emscripten): ombrix-web, the show in a page. See web/README.md.
+# The web build (Emscripten): ombrix-web, the show in a page. See platform/web/README.md.
 #
 # The pictures and the music come from a native build (cmake/host_build.cmake).
 # The audio library decodes on a thread, which in the browser is a Web Worker
@@ -21,8 +21,8 @@ set(web_page_outputs)
 foreach(file IN LISTS web_page_files)
   add_custom_command(
     OUTPUT ${OMBRIX_BIN_DIR}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${OMBRIX_BIN_DIR}/${file}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/page/${file} ${OMBRIX_BIN_DIR}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/page/${file}
     VERBATIM)
   list(APPEND web_page_outputs ${OMBRIX_BIN_DIR}/${file})
 endforeach()

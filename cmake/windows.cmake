@@ -66,10 +66,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(bass_import_library DEPENDS ${import_lib})
 
-add_executable(ombrix WIN32 ${CMAKE_SOURCE_DIR}/show/winmain_entry.cpp ${CMAKE_SOURCE_DIR}/resources/ombrix.rc)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/ombrix.rc PROPERTIES
-  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/settings_dialog.rc;${CMAKE_SOURCE_DIR}/resources/resource_ids.h;${CMAKE_SOURCE_DIR}/resources/ombrix.ico")
+add_executable(ombrix WIN32 ${CMAKE_SOURCE_DIR}/show/run/winmain_entry.cpp ${CMAKE_SOURCE_DIR}/show/resources/ombrix.rc)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/show/resources/ombrix.rc PROPERTIES
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/show/resources
+  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/show/resources/settings_dialog.rc;${CMAKE_SOURCE_DIR}/show/resources/resource_ids.h;${CMAKE_SOURCE_DIR}/show/resources/ombrix.ico")
 add_dependencies(ombrix bass_import_library bass)
 # DirectDraw is not linked: the presenter loads ddraw.dll when it opens.
 target_link_libraries(ombrix PRIVATE ombrix_program ${import_lib} user32 gdi32 winmm)

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "images/memory_stream.h"
-#include "images/pcx.h"
+#include "show/images/memory_stream.h"
+#include "show/images/pcx.h"
 
 namespace {
 

@@ -12,4 +12,4 @@ cmake --build --preset release -j"$(nproc)" --target ombrix_embedded_images ombr
 cmake --preset web
 cmake --build --preset web -j"$(nproc)"
 echo "Open http://127.0.0.1:$port/ in a browser."
-exec python3 web/serve.py build/web/bin --port "$port"
+exec python3 platform/web/serve.py build/web/bin --port "$port"

@@ -24,4 +24,4 @@ echo "== fuzz targets: regression inputs, seeds and corpus, then 60 s each"
 fuzz/run.sh --seconds 60
 
 echo "== web build and browser tests"
-tests/web/run.sh
+tests/web/run-browser-tests.sh

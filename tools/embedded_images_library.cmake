@@ -4,7 +4,7 @@
 # includes this file and passes the source made by a native build, e.g.
 #   include(${CMAKE_SOURCE_DIR}/tools/embedded_images_library.cmake)
 #   ombrix_add_embedded_images_library(${OMBRIX_EMBEDDED_IMAGES_SOURCE})
-# The generated source needs nothing but <cstdint> and images/embedded_images.h
+# The generated source needs nothing but <cstdint> and show/images/embedded_images.h
 # and defines its arrays with C++ linkage, so it compiles unchanged with
 # x86_64 and i686 mingw-w64.
 function(ombrix_add_embedded_images_library source)

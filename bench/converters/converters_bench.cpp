@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "compose/compose_frame.h"
-#include "compose/frame_buffer.h"
-#include "display/pixel_converters.h"
-#include "images/sample_stores.h"
-#include "rows/row_kernels.h"
-#include "show/show_state.h"
+#include "show/compose/compose_frame.h"
+#include "show/compose/frame_buffer.h"
+#include "show/display/pixel_converters.h"
+#include "show/images/sample_stores.h"
+#include "show/rows/row_kernels.h"
+#include "show/run/show_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/capture/audio_recorder.h"
 #include "platform/emulated/dialog_model.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 
 namespace capture {
 

@@ -6,14 +6,14 @@
 #include <tuple>
 #include <vector>
 
-#include "images/embedded_images.h"
+#include "show/images/embedded_images.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/music_file.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
-#include "platform/capture/files.h"
-#include "show/show_state.h"
+#include "platform/capture/whole_files.h"
+#include "show/run/show_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/api/win32_api.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace capture {
 

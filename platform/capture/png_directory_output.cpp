@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/capture/files.h"
+#include "platform/capture/whole_files.h"
 #include "platform/capture/frame_output.h"
 #include "platform/capture/png_encoder.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "images/sample_stores.h"
+#include "show/images/sample_stores.h"
 
 namespace {
 

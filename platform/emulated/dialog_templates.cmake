@@ -70,7 +70,7 @@ endif()
 get_filename_component(script_name ${SCRIPT} NAME)
 file(WRITE ${OUTPUT} "// Generated from ${script_name} by dialog_templates.cmake; do not edit.
 #include \"platform/emulated/dialog_model.h\"
-#include \"resources/resource_ids.h\"
+#include \"show/resources/resource_ids.h\"
 
 namespace emulated {
 

@@ -7,7 +7,7 @@
 #include "platform/api/win32_api.h"
 #include "platform/bass/music_file.h"
 #include "platform/sdl/video.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace {
 

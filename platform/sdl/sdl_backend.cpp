@@ -8,7 +8,7 @@
 
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/video.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 
 namespace sdl {
 

@@ -1,4 +1,4 @@
-// The web backend's calls into the page around it (web/page.js, the object
+// The web backend's calls into the page around it (platform/web/page/page.js, the object
 // window.ombrixPage). Everything here runs on the page's main thread; the
 // waits hand control back to the browser (Asyncify) and resume the program
 // where it was.
@@ -86,7 +86,7 @@ void page_show_started();
 void page_frame_presented();
 void page_show_ended(int status);
 
-// --- test switches (see web/page.js) --------------------------------------------------
+// --- test switches (see platform/web/page/page.js) --------------------------------------------------
 
 struct TestSwitches {
     bool virtual_clock = false;

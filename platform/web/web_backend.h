@@ -7,7 +7,7 @@
 // waits for the browser's next frame, and a clock read over and over with no
 // present between (a busy wait) lets the page run every so many readings.
 //
-// Test switches (web/page.js): a virtual clock that moves on by one frame
+// Test switches (platform/web/page/page.js): a virtual clock that moves on by one frame
 // period per present, as ombrix-capture's does, so frame N is the capture's
 // frame N; and a frame at which the program stops and keeps its picture.
 #pragma once

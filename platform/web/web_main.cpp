@@ -5,7 +5,7 @@
 #include "platform/emulated/backend.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_backend.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 int main()
 {

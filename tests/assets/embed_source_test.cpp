@@ -63,7 +63,7 @@ TEST(EmbedSource, EveryByteValueComesBackExactly)
         long_block[i] = static_cast<uint8_t>((i * 37) ^ (i >> 3));
     }
     const std::vector<EmbeddedBlock> blocks = {{"all_values", all}, {"awkward", awkward}, {"long_block", long_block}};
-    const std::string source = embed_source("images/embedded_images.h", blocks);
+    const std::string source = embed_source("show/images/embedded_images.h", blocks);
     for (const EmbeddedBlock& block : blocks) {
         EXPECT_EQ(literal_bytes(source, block.name), block.bytes) << block.name;
         EXPECT_NE(source.find("extern const int32_t " + block.name + "_size = " + std::to_string(block.bytes.size()) +
@@ -72,7 +72,7 @@ TEST(EmbedSource, EveryByteValueComesBackExactly)
             << block.name;
     }
     EXPECT_EQ(source.find("??"), std::string::npos) << "no trigraph may form";
-    EXPECT_NE(source.find("#include \"images/embedded_images.h\""), std::string::npos);
+    EXPECT_NE(source.find("#include \"show/images/embedded_images.h\""), std::string::npos);
 }
 
 TEST(EmbedSource, AnEmptyBlockIsAnEmptyLiteral)

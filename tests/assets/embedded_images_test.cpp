@@ -9,7 +9,7 @@
 
 #include "common/files.h"
 #include "expected_header.h"
-#include "images/embedded_images.h"
+#include "show/images/embedded_images.h"
 #include "reference_pcx.h"
 
 namespace {

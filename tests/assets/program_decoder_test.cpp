@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "images/embedded_images.h"
-#include "images/memory_stream.h"
-#include "images/pcx.h"
+#include "show/images/embedded_images.h"
+#include "show/images/memory_stream.h"
+#include "show/images/pcx.h"
 #include "reference_pcx.h"
 
 namespace {

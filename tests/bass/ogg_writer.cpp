@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "music/vorbis_writer.h"
+#include "make_music/vorbis_writer.h"
 
 namespace bass_test {
 

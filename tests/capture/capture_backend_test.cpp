@@ -12,7 +12,7 @@
 
 #include "platform/capture/capture_backend.h"
 #include "platform/emulated/dialog_model.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 
 namespace capture {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "capture_runner.h"
-#include "images/embedded_images.h"
+#include "show/images/embedded_images.h"
 #include "png_reading.h"
 #include "tests/program/windows_rand_table.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/emulated/dialog_model.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 #include "tests/emulated/test_backend.h"
 
 namespace emulated {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/api/directdraw_api.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 #include "tests/emulated/test_backend.h"
 
 namespace emulated {

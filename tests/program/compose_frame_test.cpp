@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "compose/compose_frame.h"
-#include "compose/frame_buffer.h"
-#include "images/sample_stores.h"
+#include "show/compose/compose_frame.h"
+#include "show/compose/frame_buffer.h"
+#include "show/images/sample_stores.h"
 #include "program_test.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <set>
 #include <vector>
 
-#include "compose/counter_overlay.h"
-#include "compose/frame_buffer.h"
-#include "images/sample_stores.h"
+#include "show/compose/counter_overlay.h"
+#include "show/compose/frame_buffer.h"
+#include "show/images/sample_stores.h"
 #include "program_test.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "display/presenter.h"
+#include "show/display/presenter.h"
 #include "program_test.h"
 
 namespace {

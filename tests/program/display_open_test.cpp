@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "display/presenter.h"
+#include "show/display/presenter.h"
 #include "platform/emulated/surface_memory.h"
 #include "program_test.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "images/embedded_images.h"
-#include "images/memory_stream.h"
-#include "images/pcx.h"
-#include "images/sample_stores.h"
+#include "show/images/embedded_images.h"
+#include "show/images/memory_stream.h"
+#include "show/images/pcx.h"
+#include "show/images/sample_stores.h"
 #include "program_test.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "program_test.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace {
 

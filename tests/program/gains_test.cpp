@@ -6,8 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "music/gains.h"
-#include "music/music.h"
+#include "show/music/gains.h"
+#include "show/music/music.h"
 #include "program_test.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <numeric>
 
-#include "images/embedded_images.h"
-#include "images/memory_stream.h"
+#include "show/images/embedded_images.h"
+#include "show/images/memory_stream.h"
 
 namespace {
 

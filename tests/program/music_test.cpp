@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "music/music.h"
+#include "show/music/music.h"
 #include "program_test.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "images/memory_stream.h"
-#include "images/pcx.h"
+#include "show/images/memory_stream.h"
+#include "show/images/pcx.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/pixel_converters.h"
+#include "show/display/pixel_converters.h"
 
 namespace {
 

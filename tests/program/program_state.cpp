@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compose/counter_overlay.h"
-#include "compose/frame_buffer.h"
-#include "display/presenter.h"
-#include "images/sample_stores.h"
-#include "music/gains.h"
-#include "music/music.h"
-#include "show/show_state.h"
+#include "show/compose/counter_overlay.h"
+#include "show/compose/frame_buffer.h"
+#include "show/display/presenter.h"
+#include "show/images/sample_stores.h"
+#include "show/music/gains.h"
+#include "show/music/music.h"
+#include "show/run/show_state.h"
 
 namespace {
 

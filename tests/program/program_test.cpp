@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "compose/compose_frame.h"
-#include "compose/frame_buffer.h"
+#include "show/compose/compose_frame.h"
+#include "show/compose/frame_buffer.h"
 #include "program_state.h"
 
 const int32_t kSlideWidths[18] = {10192, 10194, 10180, 10188, 10926, 10156, 10162, 10148, 10874,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rows/row_kernels.h"
+#include "show/rows/row_kernels.h"
 
 namespace {
 

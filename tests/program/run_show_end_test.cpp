@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "compose/counter_overlay.h"
-#include "music/gains.h"
-#include "resources/resource_ids.h"
-#include "show/show_state.h"
+#include "show/compose/counter_overlay.h"
+#include "show/music/gains.h"
+#include "show/resources/resource_ids.h"
+#include "show/run/show_state.h"
 #include "show_test.h"
 
 namespace {

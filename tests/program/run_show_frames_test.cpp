@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "compose/compose_frame.h"
-#include "compose/counter_overlay.h"
-#include "compose/frame_buffer.h"
-#include "images/sample_stores.h"
-#include "resources/resource_ids.h"
-#include "show/show_state.h"
+#include "show/compose/compose_frame.h"
+#include "show/compose/counter_overlay.h"
+#include "show/compose/frame_buffer.h"
+#include "show/images/sample_stores.h"
+#include "show/resources/resource_ids.h"
+#include "show/run/show_state.h"
 #include "show_test.h"
 
 namespace {

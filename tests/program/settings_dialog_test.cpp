@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "program_test.h"
-#include "resources/resource_ids.h"
-#include "show/settings_dialog.h"
-#include "show/show_state.h"
+#include "show/resources/resource_ids.h"
+#include "show/run/settings_dialog.h"
+#include "show/run/show_state.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "show_test.h"
 
-#include "compose/compose_frame.h"
-#include "compose/frame_buffer.h"
-#include "show/show_state.h"
+#include "show/compose/compose_frame.h"
+#include "show/compose/frame_buffer.h"
+#include "show/run/show_state.h"
 
 void ShowTest::SetUp()
 {

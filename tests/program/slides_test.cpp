@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program_test.h"
-#include "show/show_state.h"
+#include "show/run/show_state.h"
 
 namespace {
 

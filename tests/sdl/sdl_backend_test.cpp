@@ -11,7 +11,7 @@
 #include "platform/sdl/dialog_painter.h"
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/sdl_backend.h"
-#include "resources/resource_ids.h"
+#include "show/resources/resource_ids.h"
 
 namespace sdl {
 namespace {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The show in a web page, tested in headless Chromium against the page as
-web/serve.py serves it.
+platform/web/serve.py serves it.
 
 Usage: web_tests.py --site build/web/bin --capture build/release/bin/ombrix-capture
        [--keep DIR] [unittest options]
@@ -33,18 +33,18 @@ options = None  # set in main()
 
 
 class Site:
-    """web/serve.py on a free port, serving one folder."""
+    """platform/web/serve.py on a free port, serving one folder."""
 
     def __init__(self, folder):
         self.work = tempfile.mkdtemp(prefix="ombrix-serve-")
         port_file = os.path.join(self.work, "port")
-        serve = os.path.join(os.path.dirname(__file__), "..", "..", "web", "serve.py")
+        serve = os.path.join(os.path.dirname(__file__), "..", "..", "platform", "web", "serve.py")
         self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0", "--quiet",
                                          "--port-file", port_file], stdout=subprocess.DEVNULL)
         deadline = time.time() + 20
         while not os.path.exists(port_file):
             if self.process.poll() is not None or time.time() > deadline:
-                raise RuntimeError(f"web/serve.py did not start on {folder}")
+                raise RuntimeError(f"platform/web/serve.py did not start on {folder}")
             time.sleep(0.05)
         with open(port_file) as port:
             self.url = f"http://127.0.0.1:{port.read().strip()}/"

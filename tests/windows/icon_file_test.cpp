@@ -169,7 +169,7 @@ TEST(ApplicationIcon, CommittedCopyIsWhatTheToolDraws)
     ASSERT_TRUE(file) << OMBRIX_COMMITTED_ICON;
     const std::vector<uint8_t> committed{std::istreambuf_iterator<char>(file), {}};
     EXPECT_TRUE(committed == icon::encode_ico(drawn_images()))
-        << "resources/ombrix.ico is out of date: build the target update_icon and commit the file";
+        << "show/resources/ombrix.ico is out of date: build the target update_icon and commit the file";
 }
 
 }  // namespace

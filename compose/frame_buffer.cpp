@@ -1,3 +1,0 @@
-#include "compose/frame_buffer.h"
-
-FrameBuffer frame_buffer;

@@ -1,0 +1,3 @@
+#include "show/compose/frame_buffer.h"
+
+FrameBuffer frame_buffer;

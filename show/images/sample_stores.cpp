@@ -1,0 +1,5 @@
+#include "show/images/sample_stores.h"
+
+SampleImage image_a;
+SampleImage image_b;
+DigitStrip digit_strip;
