@@ -27,32 +27,44 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 
+// The frame as the show has it (the frame buffer, each row on a cache line),
+// filled with random pixels, and a surface for it; both made once, so that a
+// repetition meets them in memory already, as the show meets its own.
 struct Frame {
-    std::vector<uint32_t> source;
+    const uint32_t* source;
     std::vector<uint8_t> surface;
-    size_t pitch;
 
-    explicit Frame(int bytes_per_pixel)
-        : source(static_cast<size_t>(kWidth) * kHeight),
-          surface(static_cast<size_t>(kWidth * 4 + 64) * kHeight),
-          pitch(static_cast<size_t>(kWidth) * bytes_per_pixel + 64)
+    Frame() : source(frame_buffer.pixels), surface(static_cast<size_t>(kWidth * 4 + 64) * kHeight)
     {
         uint32_t seed = 12345;
-        for (uint32_t& p : source) {
+        for (uint32_t& p : frame_buffer.pixels) {
             seed = seed * 1664525u + 1013904223u;
             p = seed >> 8;
         }
     }
 };
 
+Frame& frame()
+{
+    static Frame made;
+    return made;
+}
+
+// Surface rows a little longer than the pixels, as the emulated display's are.
+size_t pitch_of(int bytes_per_pixel)
+{
+    return static_cast<size_t>(kWidth) * bytes_per_pixel + 64;
+}
+
 void run_converter(benchmark::State& state, PixelConverter convert, int bytes_per_pixel)
 {
-    Frame frame(bytes_per_pixel);
+    Frame& f = frame();
+    const size_t pitch = pitch_of(bytes_per_pixel);
     for (auto _ : state) {
         for (int r = 0; r < kHeight; ++r) {
-            convert(frame.surface.data() + r * frame.pitch, frame.source.data() + r * kWidth, kWidth);
+            convert(f.surface.data() + r * pitch, f.source + r * kWidth, kWidth);
         }
-        benchmark::DoNotOptimize(frame.surface.data());
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -72,11 +84,11 @@ void BM_memcpy_rows(benchmark::State& state)
 void run_libyuv(benchmark::State& state, int bytes_per_pixel,
                 int (*convert)(const uint8_t*, int, uint8_t*, int, int, int))
 {
-    Frame frame(bytes_per_pixel);
+    Frame& f = frame();
     for (auto _ : state) {
-        convert(reinterpret_cast<const uint8_t*>(frame.source.data()), kWidth * 4, frame.surface.data(),
-                static_cast<int>(frame.pitch), kWidth, kHeight);
-        benchmark::DoNotOptimize(frame.surface.data());
+        convert(reinterpret_cast<const uint8_t*>(f.source), kWidth * 4, f.surface.data(),
+                static_cast<int>(pitch_of(bytes_per_pixel)), kWidth, kHeight);
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -88,14 +100,14 @@ void BM_libyuv_ARGBToARGB1555(benchmark::State& state) { run_libyuv(state, 2, li
 
 void run_pixman(benchmark::State& state, pixman_format_code_t format, int bytes_per_pixel)
 {
-    Frame frame(bytes_per_pixel);
-    pixman_image_t* source =
-        pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.source.data(), kWidth * 4);
-    pixman_image_t* destination = pixman_image_create_bits(
-        format, kWidth, kHeight, reinterpret_cast<uint32_t*>(frame.surface.data()), static_cast<int>(frame.pitch));
+    Frame& f = frame();
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame_buffer.pixels, kWidth * 4);
+    pixman_image_t* destination =
+        pixman_image_create_bits(format, kWidth, kHeight, reinterpret_cast<uint32_t*>(f.surface.data()),
+                                 static_cast<int>(pitch_of(bytes_per_pixel)));
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::DoNotOptimize(frame.surface.data());
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     pixman_image_unref(destination);

@@ -8,15 +8,23 @@
 
 namespace row_loops {
 
-// One frame pixel 0x00RRGGBB in each surface layout (the readable definition).
+// One frame pixel 0x00RRGGBB in each surface layout (the readable definition):
+// red from the pixel's high half, green and blue from its low half. Taken as
+// two 16-bit halves, the vectorized loops read each pixel once and do the rest
+// on 16-bit lanes; shifted from the whole 32-bit pixel, the compiler read it
+// once for every field.
 inline uint16_t rgb565_of(uint32_t p)
 {
-    return static_cast<uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+    const uint16_t high = static_cast<uint16_t>(p >> 16);
+    const uint16_t low = static_cast<uint16_t>(p);
+    return static_cast<uint16_t>(((high << 8) & 0xF800) | ((low >> 5) & 0x07E0) | ((low >> 3) & 0x001F));
 }
 
 inline uint16_t rgb555_of(uint32_t p)
 {
-    return static_cast<uint16_t>(((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
+    const uint16_t high = static_cast<uint16_t>(p >> 16);
+    const uint16_t low = static_cast<uint16_t>(p);
+    return static_cast<uint16_t>(((high << 7) & 0x7C00) | ((low >> 6) & 0x03E0) | ((low >> 3) & 0x001F));
 }
 
 inline void rgb565(void* destination, const uint32_t* source, uint32_t count)
