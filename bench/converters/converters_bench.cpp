@@ -198,8 +198,8 @@ void BM_compose_memcpy(benchmark::State& state)
 struct Converter {
     const char* work;
     const char* figure;
-    int bytes_moved;                // read and written, a pixel
-    const char* libraries[2];       // the same layout by libyuv and pixman, for comparison
+    int bytes_moved;            // read and written, a pixel
+    const char* libraries[2];   // the same layout by libyuv and pixman, for comparison
 };
 
 const Converter kConverters[] = {
@@ -330,11 +330,13 @@ BENCHMARK(BM_compose_frame)->Args({-400, 0})->ComputeStatistics("min", least);
 int main(int argc, char** argv)
 {
     const RunFacts facts;
-    // Many short repetitions by default, so that the table can take each
-    // figure's least; flags given on the command line come later and win.
+    // Many short repetitions by default (a few milliseconds, a few dozen
+    // frames each), so that on a shared machine some run without another
+    // process in between and the goals can take each figure's least; flags
+    // given on the command line come later and win.
     std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=40";
-    char min_time[] = "--benchmark_min_time=0.01";
+    char repetitions[] = "--benchmark_repetitions=100";
+    char min_time[] = "--benchmark_min_time=0.002";
     char aggregates_only[] = "--benchmark_report_aggregates_only=true";
     arguments.insert(arguments.begin() + 1, {repetitions, min_time, aggregates_only});
     argc = static_cast<int>(arguments.size());
