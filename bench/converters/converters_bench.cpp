@@ -316,15 +316,8 @@ BENCHMARK(BM_pixman_r5g6b5)->ComputeStatistics("min", least);
 BENCHMARK(BM_convert_rgb555)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToARGB1555)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_x1r5g5b5)->ComputeStatistics("min", least);
-// Each compose case right after the copy of its cells, so that both meet the machine in the same state.
-BENCHMARK(BM_compose_memcpy)->Args({-5000, 1})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_frame)->Args({-5000, 1})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_memcpy)->Args({-5000, 0})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_frame)->Args({-5000, 0})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_memcpy)->Args({-400, 1})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_frame)->Args({-400, 1})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_memcpy)->Args({-400, 0})->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_frame)->Args({-400, 0})->ComputeStatistics("min", least);
+BENCHMARK(BM_compose_memcpy)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
+BENCHMARK(BM_compose_frame)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 
 // Exit status 0 when every goal checked was met, 3 when one was missed.
 int main(int argc, char** argv)
@@ -332,13 +325,16 @@ int main(int argc, char** argv)
     const RunFacts facts;
     // Many short repetitions by default (a few milliseconds, a few dozen
     // frames each), so that on a shared machine some run without another
-    // process in between and the goals can take each figure's least; flags
-    // given on the command line come later and win.
+    // process in between and the goals can take each figure's least; the
+    // repetitions of all benchmarks in a random order, so that a busy spell
+    // of the machine falls on all of them alike. Flags given on the command
+    // line come later and win.
     std::vector<char*> arguments(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=100";
     char min_time[] = "--benchmark_min_time=0.002";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates_only[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, min_time, aggregates_only});
+    arguments.insert(arguments.begin() + 1, {repetitions, min_time, interleaving, aggregates_only});
     argc = static_cast<int>(arguments.size());
     argv = arguments.data();
     benchmark::Initialize(&argc, argv);
