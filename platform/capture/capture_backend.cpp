@@ -9,7 +9,6 @@
 
 #include "platform/capture/audio_recorder.h"
 #include "platform/emulated/dialog_model.h"
-#include "show/resources/resource_ids.h"
 
 namespace capture {
 
@@ -21,8 +20,6 @@ constexpr int kDesktopWidth = 1280;
 constexpr int kDesktopHeight = 1024;
 constexpr int kScriptedKeys[] = {VK_ESCAPE, VK_PAUSE};
 constexpr emulated::Key kScriptedKeyNames[] = {emulated::Key::escape, emulated::Key::pause};
-
-TraceWriter* current_trace = nullptr;
 
 // Presents until the run ends, when that is known: the frames asked for, or
 // one showing of the show without looping.
@@ -39,13 +36,9 @@ std::optional<int64_t> expected_presents(const CaptureOptions& options)
 
 }  // namespace
 
-TraceWriter* running_trace()
-{
-    return current_trace;
-}
-
-CaptureBackend::CaptureBackend(const CaptureOptions& options)
+CaptureBackend::CaptureBackend(const CaptureOptions& options, DialogScript dialog)
     : options_(options),
+      dialog_script_(std::move(dialog)),
       clock_(options.clock_start, options.fps),
       progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents(options), options.from_frame)
 {
@@ -59,8 +52,15 @@ CaptureBackend::CaptureBackend(const CaptureOptions& options)
 
 CaptureBackend::~CaptureBackend()
 {
+    leave();
+}
+
+void CaptureBackend::leave()
+{
     emulated::use_backend(nullptr);
-    current_trace = nullptr;
+    if (calls::observer() == &trace_) {
+        calls::observe(nullptr);
+    }
 }
 
 bool CaptureBackend::fail(const std::string& message, int status)
@@ -91,8 +91,10 @@ bool CaptureBackend::open(std::function<void(int64_t)> audio_clock)
         return fail(output_->error(), output_->error_status());
     }
     clock_.on_change(std::move(audio_clock));
-    current_trace = trace_.is_open() ? &trace_ : nullptr;
     emulated::use_backend(this);
+    if (trace_.is_open()) {
+        calls::observe(&trace_);
+    }
     return true;
 }
 
@@ -109,7 +111,7 @@ void CaptureBackend::stop_soon()
 bool CaptureBackend::finish()
 {
     progress_.finish(clock_.frames());
-    emulated::use_backend(nullptr);
+    leave();
     if (trace_.is_open() && !trace_.close()) {
         fail(trace_error(), kStatusCannotCreate);
     }
@@ -121,11 +123,7 @@ bool CaptureBackend::finish()
 
 uint32_t CaptureBackend::now_ms()
 {
-    const uint32_t reading = clock_.read();
-    if (trace_.is_open()) {
-        trace_.clock(reading);
-    }
-    return reading;
+    return clock_.read();
 }
 
 void CaptureBackend::pump_input(emulated::InputSink& sink)
@@ -145,33 +143,28 @@ void CaptureBackend::pump_input(emulated::InputSink& sink)
     }
 }
 
-// One scripted step of the settings dialog a wait: the boxes to click, in
-// the dialog's order, then OK or Cancel; after those nothing more can come.
+// One scripted step of the dialog a wait: the boxes to click, in the
+// script's order, then the finish; after those nothing more can come.
 bool CaptureBackend::wait_for_input(emulated::InputSink& sink, int)
 {
-    const bool uncheck_fullscreen = options_.windowed && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN);
-    const std::pair<bool, int> clicks[] = {
-        {uncheck_fullscreen, IDC_FULLSCREEN}, {options_.no_loop, IDC_LOOP}, {options_.brighter, IDC_BRIGHTER}};
-    while (dialog_step_ < static_cast<int>(std::size(clicks))) {
-        const auto [wanted, id] = clicks[dialog_step_++];
-        if (wanted) {
-            if (id == IDC_FULLSCREEN) {
-                sink.dialog_enable(id);  // the template disables it
-            }
-            sink.dialog_click(id);
+    const std::vector<DialogScript::Box>& boxes = dialog_script_.boxes;
+    while (dialog_step_ < boxes.size()) {
+        const DialogScript::Box& box = boxes[dialog_step_++];
+        if (dialog_ != nullptr && dialog_->checked(box.id) != box.checked) {
+            sink.dialog_click(box.id);
             return true;
         }
     }
-    if (dialog_step_++ == static_cast<int>(std::size(clicks))) {
-        if (options_.cancel) {
+    if (dialog_step_++ == boxes.size()) {
+        if (dialog_script_.finish == 0) {
             sink.close_requested(0);
         } else {
-            sink.dialog_click(IDOK);
+            sink.dialog_click(dialog_script_.finish);
         }
         return true;
     }
     std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
-                 options_.cancel ? "Escape" : "OK");
+                 dialog_script_.finish == 0 ? "Escape" : "OK");
     return false;
 }
 
@@ -275,21 +268,7 @@ void CaptureBackend::close_dialog()
 
 void CaptureBackend::show_message(const char* caption, const char* text)
 {
-    const std::string message = std::string(caption) + ": " + text;
-    std::fprintf(stderr, "ombrix-capture: message box: %s\n", message.c_str());
-    trace_.call_with_text("MessageBoxA", "text", message, IDOK);
-}
-
-void CaptureBackend::note_call(const char* name, int64_t result)
-{
-    trace_.call(name, result);
-}
-
-void CaptureBackend::note_key_state(int virtual_key, uint16_t state)
-{
-    if (trace_.is_open()) {
-        trace_.key_state(virtual_key, state);
-    }
+    std::fprintf(stderr, "ombrix-capture: message box: %s: %s\n", caption, text);
 }
 
 }  // namespace capture

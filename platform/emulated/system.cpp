@@ -26,6 +26,7 @@ void use_backend(Backend* backend)
     reset_windows();
     reset_input();
     reset_modules();
+    reset_dialogs();
     current_backend = backend;
     backend_chosen = true;
 }
@@ -36,15 +37,22 @@ extern "C" {
 
 DWORD WINAPI timeGetTime(void)
 {
-    return emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+    return calls::observed<DWORD>({"timeGetTime", nullptr, {}}, [] {
+        return emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+    });
 }
 
-int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    if (emulated::backend() != nullptr) {
-        emulated::backend()->show_message(caption != nullptr ? caption : "Error", text != nullptr ? text : "");
-    }
-    return IDOK;
+    using namespace calls;
+    const Argument arguments[] = {pointer(Kind::handle, owner), pointer(Kind::text, text),
+                                  pointer(Kind::text, caption), flags(type)};
+    return observed<int>({"MessageBoxA", nullptr, arguments}, [&] {
+        if (emulated::backend() != nullptr) {
+            emulated::backend()->show_message(caption != nullptr ? caption : "Error", text != nullptr ? text : "");
+        }
+        return IDOK;
+    });
 }
 
 }  // extern "C"

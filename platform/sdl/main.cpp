@@ -1,12 +1,17 @@
 // The entry point of the native show: the command line, then the show, which
 // gets the module instance and whose result becomes the exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/api/win32_api.h"
 #include "platform/bass/music_file.h"
+#include "platform/common/huge_pages.h"
+#include "platform/emulated/hooks.h"
 #include "platform/sdl/video.h"
+#include "show/images/sample_stores.h"
+#include "show/resources/resource_ids.h"
 #include "show/run/show_state.h"
 
 namespace {
@@ -71,5 +76,15 @@ int main(int argc, char** argv)
     if (music) {
         bass::use_music_file(music, kShowLengthMs / 1000.0);
     }
+    // Test switch: the settings dialog offers its fullscreen box, which the
+    // dialog keeps disabled, so a test can untick it and run the show windowed.
+    if (const char* enable = std::getenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX"); enable != nullptr &&
+                                                                            std::strcmp(enable, "1") == 0) {
+        emulated::enable_dialog_control(IDC_FULLSCREEN);
+    }
+    // The start-up decode writes some 44 MB into the picture stores for the
+    // first time: in 2 MB pages that takes a few page faults, not thousands.
+    advise_huge_pages(&image_a, sizeof image_a);
+    advise_huge_pages(&image_b, sizeof image_b);
     return run_show(GetModuleHandleA(nullptr));
 }
