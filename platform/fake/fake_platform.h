@@ -52,7 +52,8 @@ std::string check_order(const std::vector<std::string>& prefixes);
 std::string dump_calls(size_t from = 0, size_t max_entries = 120);
 void clear_calls();
 // With recording off nothing is recorded and nothing allocates per call;
-// hooks (when_called) and faults (fail) do not apply either.
+// hooks (when_called) and answers (answer, fail_locks, answer_pixel_format)
+// do not apply either; key scripts still do.
 void set_recording(bool on);
 
 // Runs action as the nth call (1 for the first) whose entry starts with
@@ -67,13 +68,16 @@ void when_called(const std::string& prefix, uint64_t nth, std::function<void()> 
 // library calls after BASS_Free.
 std::vector<std::string> misuses();
 
-// ----------------------------------------------------------------- faults
+// ---------------------------------------------------------------- answers
 
 // The calls whose entries start with prefix answer result at once and do
-// nothing else: every one, or those listed, counted from 0 among them.
-void fail(const std::string& prefix, int64_t result, std::vector<uint64_t> which = {});
+// nothing else, which is how a test makes a call fail (or give what the
+// platform never gives): every one, or those listed, counted from 0 among
+// them from the time it is set. The first answer set for an entry applies.
+void answer(const std::string& prefix, int64_t result, std::vector<uint64_t> which = {});
 // Lock of the named surface answers DDERR_SURFACEBUSY at the listed locks
-// (0 for its first) and still hands out memory: any write to it is a misuse.
+// from now on (0 for the next) and still hands out memory: any write to it
+// is a misuse.
 void fail_locks(const std::string& surface, std::vector<uint64_t> which);
 // GetPixelFormat answers DD_OK with this format: these flags and bit count,
 // the masks of the nearest depth.

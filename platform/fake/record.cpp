@@ -61,6 +61,23 @@ void name_what_was_made(const calls::Call& call, int64_t result)
     }
 }
 
+// A window or dialog is named as the platform first calls its procedure,
+// which may be before the call that makes it returns.
+void name_the_procedures_window(const calls::Call& call)
+{
+    const bool dialog = std::strcmp(call.name, "DlgProc") == 0;
+    if (!dialog && std::strcmp(call.name, "WndProc") != 0) {
+        return;
+    }
+    const void* window = call.arguments[0].pointer;
+    if (dialog && call.arguments[1].value == WM_INITDIALOG) {
+        state().dialog = static_cast<HWND>(const_cast<void*>(window));
+    }
+    if (!has_name(window)) {
+        name(window, dialog ? "dialog" : "window", false);
+    }
+}
+
 bool chosen(Fault& fault)
 {
     const uint64_t number = fault.seen++;
@@ -84,13 +101,10 @@ public:
             }
             return std::nullopt;
         }
+        name_the_procedures_window(call);
         const size_t index = s.record.size();
         s.record.push_back({entry_text(call), 0});
         s.open_calls.push_back(index);
-        if (std::strcmp(call.name, "DlgProc") == 0 && call.arguments[1].value == WM_INITDIALOG) {
-            s.dialog = static_cast<HWND>(const_cast<void*>(call.arguments[0].pointer));
-            name(s.dialog, "dialog", false);
-        }
         run_hooks(index);
         const std::optional<int64_t> answer = fault_answer(call, state().record[index].text);
         if (!answer && key_poll) {
@@ -235,7 +249,7 @@ void reset()
     }
     set_clock(1000, 1);
     set_dialog_script({click(IDOK)});
-    fail("DefWindowProcA", kDefWindowProcResult);
+    answer("DefWindowProcA", kDefWindowProcResult);
 }
 
 std::vector<std::string> calls(size_t first, size_t last)
@@ -332,7 +346,7 @@ void when_called(const std::string& prefix, uint64_t nth, std::function<void()> 
     state().hooks.push_back(detail::Hook{prefix, nth, 0, std::move(action)});
 }
 
-void fail(const std::string& prefix, int64_t result, std::vector<uint64_t> which)
+void answer(const std::string& prefix, int64_t result, std::vector<uint64_t> which)
 {
     state().faults.push_back(detail::Fault{prefix, result, std::move(which)});
 }

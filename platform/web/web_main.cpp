@@ -10,8 +10,8 @@
 int main()
 {
     web::WebBackend backend(web::page_test_switches());
-    if (capture::VirtualClock* clock = backend.virtual_clock()) {
-        // The music follows the virtual clock, as in ombrix-capture.
+    if (VirtualClock* clock = backend.virtual_clock()) {
+        // The music follows the virtual clock.
         bass::select_output(bass::OutputKind::virtual_clock);
         clock->on_change([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); });
     }
