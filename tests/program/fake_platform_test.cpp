@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/fake/fake_platform.h"
+#include "show/resources/resource_ids.h"
 
 namespace {
 
@@ -206,18 +207,18 @@ TEST_F(FakePlatformTest, TheDialogTakesOneStepAWaitThroughThePlatformsOwnDialog)
         }
         return message == WM_INITDIALOG;
     };
-    constexpr int kLoopBox = 1002;      // enabled in the settings dialog
-    constexpr int kFullscreenBox = 1001;  // disabled there
-    fake::set_dialog_script({fake::click(kLoopBox), fake::click(kFullscreenBox), fake::toggle(kFullscreenBox),
-                             fake::command(kFullscreenBox, 6), fake::click(IDOK)});
-    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(101), nullptr, procedure, 0), 5);
-    EXPECT_EQ(heard, (std::vector<std::string>{"1002/0 1", "1001/6 1", "1/0 0"}))
+    // In the settings dialog the loop box is enabled and the fullscreen box disabled.
+    fake::set_dialog_script({fake::click(IDC_LOOP), fake::click(IDC_FULLSCREEN), fake::toggle(IDC_FULLSCREEN),
+                             fake::command(IDC_FULLSCREEN, 6), fake::click(IDOK)});
+    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, procedure, 0), 5);
+    EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(IDC_LOOP) + "/0 1", std::to_string(IDC_FULLSCREEN) + "/6 1",
+                                               "1/0 0"}))
         << "a disabled box ignores the click; the toggle sends nothing";
     EXPECT_EQ(fake::count("CheckDlgButton"), 0u) << "the platform's own toggle is not the program's call";
     EXPECT_EQ(fake::count("DlgProc(dialog,WM_COMMAND"), 3u);
 
     fake::set_dialog_script({});
-    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(101), nullptr, procedure, 0), -1)
+    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, procedure, 0), -1)
         << "the script ran out";
 }
 

@@ -82,7 +82,7 @@ TEST_F(FramesTest, TheLastTransitionFrameShowsOnlyTheNextPicture)
                 const uint32_t sample = image_b.cells[(r + 1) * 10194 + (coins[0] ? 1 : 3) + j];
                 const uint32_t v = (sample * gain) >> 15;
                 const uint32_t expected = coins[0] ? (v | (v << 8) | (v << 16)) : v << 16;
-                ASSERT_EQ(frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j], expected)
+                ASSERT_EQ(frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j], expected)
                     << "row " << r << " column " << j;
                 ++checked;
             }
@@ -127,7 +127,7 @@ TEST_P(FirstFrameTest, ShowsSlotZeroFromItsFirstColumnsInTheSeededColourAndTheMu
                 const uint32_t sample = image_a.cells[r * 10192 + (c.coin ? 1 : 4) + j];
                 const uint32_t v = (sample * gain) >> 15;
                 const uint32_t expected = c.coin ? (v | (v << 8) | (v << 16)) : v << 16;
-                mismatches += frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j] != expected ? 1 : 0;
+                mismatches += frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j] != expected ? 1 : 0;
             }
         }
     });

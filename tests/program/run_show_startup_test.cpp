@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {fake::click(IDC_LOOP), fake::click(IDC_BRIGHTER), fake::command(IDCANCEL)});
                  },
                  1,
-                 {"IsDlgButtonChecked(dialog,1002)", "IsDlgButtonChecked(dialog,1009)", "EndDialog(dialog,0)"},
+                 {"IsDlgButtonChecked(dialog," + std::to_string(IDC_LOOP) + ")",
+                  "IsDlgButtonChecked(dialog," + std::to_string(IDC_BRIGHTER) + ")", "EndDialog(dialog,0)"},
                  kNothingOfTheShow},
         ExitCase{"older_library",
                  [] { fake::set_bass_version(0x10001); },
