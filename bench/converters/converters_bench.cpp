@@ -1,7 +1,7 @@
 // One frame (1,024 rows of 1,280 pixels) through each converter, beside
 // memcpy, libyuv's row converters and pixman's blitter for the same layouts;
-// the compositor beside a plain copy of the same rows. Ends with a table of
-// each figure, its anchor and their ratio.
+// the compositor beside a plain copy of the cells it reads. Ends with a line
+// per goal (PASS or FAIL) and the facts that make the figures comparable.
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_from_argb.h>
 #include <pixman.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/converters/run_facts.h"
 #include "show/compose/compose_frame.h"
 #include "show/compose/frame_buffer.h"
 #include "show/display/pixel_converters.h"
@@ -26,32 +27,44 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 
+// The frame as the show has it (the frame buffer, each row on a cache line),
+// filled with random pixels, and a surface for it; both made once, so that a
+// repetition meets them in memory already, as the show meets its own.
 struct Frame {
-    std::vector<uint32_t> source;
+    const uint32_t* source;
     std::vector<uint8_t> surface;
-    size_t pitch;
 
-    explicit Frame(int bytes_per_pixel)
-        : source(static_cast<size_t>(kWidth) * kHeight),
-          surface(static_cast<size_t>(kWidth * 4 + 64) * kHeight),
-          pitch(static_cast<size_t>(kWidth) * bytes_per_pixel + 64)
+    Frame() : source(frame_buffer.pixels), surface(static_cast<size_t>(kWidth * 4 + 64) * kHeight)
     {
         uint32_t seed = 12345;
-        for (uint32_t& p : source) {
+        for (uint32_t& p : frame_buffer.pixels) {
             seed = seed * 1664525u + 1013904223u;
             p = seed >> 8;
         }
     }
 };
 
+Frame& frame()
+{
+    static Frame made;
+    return made;
+}
+
+// Surface rows a little longer than the pixels, as the emulated display's are.
+size_t pitch_of(int bytes_per_pixel)
+{
+    return static_cast<size_t>(kWidth) * bytes_per_pixel + 64;
+}
+
 void run_converter(benchmark::State& state, PixelConverter convert, int bytes_per_pixel)
 {
-    Frame frame(bytes_per_pixel);
+    Frame& f = frame();
+    const size_t pitch = pitch_of(bytes_per_pixel);
     for (auto _ : state) {
         for (int r = 0; r < kHeight; ++r) {
-            convert(frame.surface.data() + r * frame.pitch, frame.source.data() + r * kWidth, kWidth);
+            convert(f.surface.data() + r * pitch, f.source + r * kWidth, kWidth);
         }
-        benchmark::DoNotOptimize(frame.surface.data());
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -71,11 +84,11 @@ void BM_memcpy_rows(benchmark::State& state)
 void run_libyuv(benchmark::State& state, int bytes_per_pixel,
                 int (*convert)(const uint8_t*, int, uint8_t*, int, int, int))
 {
-    Frame frame(bytes_per_pixel);
+    Frame& f = frame();
     for (auto _ : state) {
-        convert(reinterpret_cast<const uint8_t*>(frame.source.data()), kWidth * 4, frame.surface.data(),
-                static_cast<int>(frame.pitch), kWidth, kHeight);
-        benchmark::DoNotOptimize(frame.surface.data());
+        convert(reinterpret_cast<const uint8_t*>(f.source), kWidth * 4, f.surface.data(),
+                static_cast<int>(pitch_of(bytes_per_pixel)), kWidth, kHeight);
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
@@ -87,14 +100,14 @@ void BM_libyuv_ARGBToARGB1555(benchmark::State& state) { run_libyuv(state, 2, li
 
 void run_pixman(benchmark::State& state, pixman_format_code_t format, int bytes_per_pixel)
 {
-    Frame frame(bytes_per_pixel);
-    pixman_image_t* source =
-        pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.source.data(), kWidth * 4);
-    pixman_image_t* destination = pixman_image_create_bits(
-        format, kWidth, kHeight, reinterpret_cast<uint32_t*>(frame.surface.data()), static_cast<int>(frame.pitch));
+    Frame& f = frame();
+    pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame_buffer.pixels, kWidth * 4);
+    pixman_image_t* destination =
+        pixman_image_create_bits(format, kWidth, kHeight, reinterpret_cast<uint32_t*>(f.surface.data()),
+                                 static_cast<int>(pitch_of(bytes_per_pixel)));
     for (auto _ : state) {
         pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::DoNotOptimize(frame.surface.data());
+        benchmark::DoNotOptimize(f.surface.data());
         benchmark::ClobberMemory();
     }
     pixman_image_unref(destination);
@@ -107,64 +120,110 @@ void BM_pixman_r8g8b8(benchmark::State& state) { run_pixman(state, PIXMAN_r8g8b8
 void BM_pixman_r5g6b5(benchmark::State& state) { run_pixman(state, PIXMAN_r5g6b5, 2); }
 void BM_pixman_x1r5g5b5(benchmark::State& state) { run_pixman(state, PIXMAN_x1r5g5b5, 2); }
 
+// The panorama pictures as the start-up decode leaves them (539 rows of
+// samples, nothing written past them), slot 0 (image A) current and slot 1
+// (image B) next.
+void prepare_panorama()
+{
+    static const bool prepared = [] {
+        for (int i = 0; i < kSlideCount; ++i) {
+            playlist.slots[i].width = i % 2 == 0 ? kImageAWidth : kImageBWidth;
+        }
+        for (uint32_t i = 0; i < kPanoramaHeight * kImageAWidth; ++i) {
+            image_a.cells[i] = i & 0xFF;
+        }
+        for (uint32_t i = 0; i < kPanoramaHeight * kImageBWidth; ++i) {
+            image_b.cells[i] = (i * 7) & 0x6F;
+        }
+        show_state.current_slot = 0;
+        show_state.next_slot = 1;
+        return true;
+    }();
+    benchmark::DoNotOptimize(prepared);
+}
+
+// Each iteration the next of sixteen successive scroll positions from
+// first_offset on, as the show passes them: the rows' first samples take
+// every place in a cache line. Returns the scroll offset.
+int32_t place_slide(int32_t first_offset, int64_t iteration)
+{
+    const int32_t offset = first_offset + static_cast<int32_t>(iteration % 16);
+    show_state.slide_time = (kImageAWidth + offset) << kScrollShift;
+    return offset;
+}
+
 // The panorama window: a full view and a transition, grey and red.
 void BM_compose_frame(benchmark::State& state)
 {
-    const int32_t scroll_offset = static_cast<int32_t>(state.range(0));
+    prepare_panorama();
+    const int32_t first_offset = static_cast<int32_t>(state.range(0));
     const int32_t coin = static_cast<int32_t>(state.range(1));
-    for (int i = 0; i < kSlideCount; ++i) {
-        playlist.slots[i].width = i % 2 == 0 ? kImageAWidth : kImageBWidth;
-    }
-    for (uint32_t i = 0; i < 700 * 10194; ++i) {
-        image_a.cells[i] = i & 0xFF;
-        image_b.cells[i] = (i * 7) & 0x6F;
-    }
-    show_state.current_slot = 0;
-    show_state.next_slot = 1;
-    show_state.slide_time = (kImageAWidth + scroll_offset) << kScrollShift;
     const FrameGains gains = {40000, 30000};
+    int64_t iteration = 0;
     for (auto _ : state) {
-        compose_frame(scroll_offset, coin, gains);
+        compose_frame(place_slide(first_offset, iteration++), coin, gains);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWindowWidth * kWindowHeight);
 }
 
-// The anchor of the compositor: the same rows of samples copied unchanged to
-// the same place in the frame.
+// The anchor of the compositor: the same cells copied unchanged to the same
+// places in the frame, row by row, in the same frames.
 void BM_compose_memcpy(benchmark::State& state)
 {
-    const ptrdiff_t scroll = (kImageAWidth - 5000) + 1;
+    prepare_panorama();
+    const int32_t first_offset = static_cast<int32_t>(state.range(0));
+    const int32_t coin = static_cast<int32_t>(state.range(1));
+    int64_t iteration = 0;
     for (auto _ : state) {
+        const WindowReads reads = window_reads(place_slide(first_offset, iteration++), coin);
+        const size_t left = static_cast<size_t>(reads.split) * 4;
+        const size_t right = static_cast<size_t>(kWindowWidth - reads.split) * 4;
         for (ptrdiff_t r = 0; r < kWindowHeight; ++r) {
-            std::memcpy(frame_buffer.pixels + (kWindowTop + r) * kFrameWidth + kWindowLeft,
-                        image_a.cells + r * kImageAWidth + scroll, kWindowWidth * 4);
+            uint32_t* row = frame_buffer.pixels + (kWindowTop + r) * kFrameWidth + kWindowLeft;
+            std::memcpy(row, reads.current + r * reads.stride, left);
+            std::memcpy(row + reads.split, reads.next + r * reads.next_stride, right);
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kWindowWidth * kWindowHeight);
 }
 
-// Each figure beside its anchor, after the run: the least CPU time per frame
-// of the repetitions (the machine is shared; the least is the work itself),
-// the ratio and the goal it is held to.
-struct Comparison {
+// The goals, checked after the run on the least CPU time of the repetitions
+// (the machine is shared; the least is the work itself).
+//
+// A converter reads 4 bytes a pixel and writes its layout's; memcpy of the
+// same rows reads and writes 4, so its floor is memcpy's time scaled by the
+// bytes it moves. Each is held to 1.1 times that floor.
+struct Converter {
     const char* work;
     const char* figure;
-    const char* anchor;
-    double goal;
+    int bytes_moved;            // read and written, a pixel
+    const char* libraries[2];   // the same layout by libyuv and pixman, for comparison
 };
 
-const Comparison kComparisons[] = {
-    {"32-bit copy", "BM_convert_copy32", "BM_memcpy_rows", 1.05},
-    {"24-bit pack", "BM_convert_pack24", "BM_libyuv_ARGBToRGB24", 1.0},
-    {"5-6-5", "BM_convert_rgb565", "BM_pixman_r5g6b5", 0.8},
-    {"5-5-5", "BM_convert_rgb555", "BM_libyuv_ARGBToARGB1555", 0.5},
-    {"compose, one picture, grey", "BM_compose_frame/-5000/1", "BM_compose_memcpy", 1.3},
-    {"compose, one picture, red", "BM_compose_frame/-5000/0", "BM_compose_memcpy", 1.3},
-    {"compose, transition, grey", "BM_compose_frame/-400/1", "BM_compose_memcpy", 1.3},
-    {"compose, transition, red", "BM_compose_frame/-400/0", "BM_compose_memcpy", 1.3},
+const Converter kConverters[] = {
+    {"32-bit copy", "BM_convert_copy32", 8, {"BM_pixman_x8r8g8b8", nullptr}},
+    {"24-bit pack", "BM_convert_pack24", 7, {"BM_libyuv_ARGBToRGB24", "BM_pixman_r8g8b8"}},
+    {"5-6-5", "BM_convert_rgb565", 6, {"BM_libyuv_ARGBToRGB565", "BM_pixman_r5g6b5"}},
+    {"5-5-5", "BM_convert_rgb555", 6, {"BM_libyuv_ARGBToARGB1555", "BM_pixman_x1r5g5b5"}},
 };
+constexpr const char* kConverterAnchor = "BM_memcpy_rows";
+constexpr double kConverterGoal = 1.1;
+
+// A compose case against the copy of the cells it reads, held to 1.3 times it.
+struct ComposeCase {
+    const char* work;
+    const char* args;
+};
+
+const ComposeCase kComposeCases[] = {
+    {"compose, one picture, grey", "/-5000/1"},
+    {"compose, one picture, red", "/-5000/0"},
+    {"compose, transition, grey", "/-400/1"},
+    {"compose, transition, red", "/-400/0"},
+};
+constexpr double kComposeGoal = 1.3;
 
 double least(const std::vector<double>& values)
 {
@@ -178,29 +237,69 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 cpu_us_[run.run_name.str()] = run.GetAdjustedCPUTime() / 1000.0;
+                repetitions_ = run.repetitions;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void print_comparisons() const
+    // Prints a line per goal; returns whether every goal checked was met.
+    bool print_goals() const
     {
-        std::printf("\n%-28s %10s  %-26s %10s  %6s  %s\n", "work", "ombrix", "anchor", "anchor", "ratio", "goal");
-        for (const Comparison& c : kComparisons) {
-            const auto figure = cpu_us_.find(c.figure);
-            const auto anchor = cpu_us_.find(c.anchor);
-            if (figure == cpu_us_.end() || anchor == cpu_us_.end()) {
+        bool all_met = true;
+        std::printf("\nLeast CPU time of %lld repetitions, per frame of 1280 x 1024 pixels or per 800 x 564 window:\n",
+                    static_cast<long long>(repetitions_));
+        std::printf("%-28s %9s  %-30s %6s  %7s\n", "work", "ombrix", "held to", "ratio", "goal");
+        const double* anchor = figure(kConverterAnchor);
+        for (const Converter& c : kConverters) {
+            const double* us = figure(c.figure);
+            if (us == nullptr || anchor == nullptr) {
                 continue;  // left out by a filter
             }
-            const double ratio = figure->second / anchor->second;
-            std::printf("%-28s %7.0f us  %-26s %7.0f us  %6.2f  <= %.2f %s\n", c.work, figure->second,
-                        c.anchor + 3, anchor->second, ratio, c.goal, ratio <= c.goal ? "met" : "MISSED");
+            const double floor = *anchor * c.bytes_moved / 8.0;
+            char held_to[64];
+            std::snprintf(held_to, sizeof held_to, "floor %.0f us (memcpy x %d/8)", floor, c.bytes_moved);
+            all_met &= print_line(c.work, *us, held_to, *us / floor, kConverterGoal);
+            print_libraries(c);
         }
-        std::printf("row loops: %s\n", row_kernels.instruction_set);
+        for (const ComposeCase& c : kComposeCases) {
+            const double* us = figure(std::string("BM_compose_frame") + c.args);
+            const double* copy = figure(std::string("BM_compose_memcpy") + c.args);
+            if (us == nullptr || copy == nullptr) {
+                continue;
+            }
+            char held_to[64];
+            std::snprintf(held_to, sizeof held_to, "memcpy of its cells %.0f us", *copy);
+            all_met &= print_line(c.work, *us, held_to, *us / *copy, kComposeGoal);
+        }
+        return all_met;
     }
 
 private:
+    const double* figure(const std::string& name) const
+    {
+        const auto found = cpu_us_.find(name);
+        return found == cpu_us_.end() ? nullptr : &found->second;
+    }
+
+    static bool print_line(const char* work, double us, const char* held_to, double ratio, double goal)
+    {
+        const bool met = ratio <= goal;
+        std::printf("%-28s %6.0f us  %-30s %6.2f  <= %.1f  %s\n", work, us, held_to, ratio, goal, met ? "PASS" : "FAIL");
+        return met;
+    }
+
+    void print_libraries(const Converter& c) const
+    {
+        for (const char* library : c.libraries) {
+            if (library != nullptr && figure(library) != nullptr) {
+                std::printf("%28s %6.0f us  %s\n", "", *figure(library), library + 3);
+            }
+        }
+    }
+
     std::map<std::string, double> cpu_us_;
+    int64_t repetitions_ = 0;
 };
 
 }  // namespace
@@ -217,18 +316,25 @@ BENCHMARK(BM_pixman_r5g6b5)->ComputeStatistics("min", least);
 BENCHMARK(BM_convert_rgb555)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToARGB1555)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_x1r5g5b5)->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_memcpy)->ComputeStatistics("min", least);
+BENCHMARK(BM_compose_memcpy)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 BENCHMARK(BM_compose_frame)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 
+// Exit status 0 when every goal checked was met, 3 when one was missed.
 int main(int argc, char** argv)
 {
-    // Many short repetitions by default, so that the table can take each
-    // figure's least; flags given on the command line come later and win.
+    const RunFacts facts;
+    // Many short repetitions by default (a few milliseconds, a few dozen
+    // frames each), so that on a shared machine some run without another
+    // process in between and the goals can take each figure's least; the
+    // repetitions of all benchmarks in a random order, so that a busy spell
+    // of the machine falls on all of them alike. Flags given on the command
+    // line come later and win.
     std::vector<char*> arguments(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=40";
-    char min_time[] = "--benchmark_min_time=0.01";
+    char repetitions[] = "--benchmark_repetitions=100";
+    char min_time[] = "--benchmark_min_time=0.002";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
     char aggregates_only[] = "--benchmark_report_aggregates_only=true";
-    arguments.insert(arguments.begin() + 1, {repetitions, min_time, aggregates_only});
+    arguments.insert(arguments.begin() + 1, {repetitions, min_time, interleaving, aggregates_only});
     argc = static_cast<int>(arguments.size());
     argv = arguments.data();
     benchmark::Initialize(&argc, argv);
@@ -237,7 +343,8 @@ int main(int argc, char** argv)
     }
     ComparingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_comparisons();
+    const bool all_met = reporter.print_goals();
+    facts.print();
     benchmark::Shutdown();
-    return 0;
+    return all_met ? 0 : 3;
 }

@@ -8,15 +8,23 @@
 
 namespace row_loops {
 
-// One frame pixel 0x00RRGGBB in each surface layout (the readable definition).
+// One frame pixel 0x00RRGGBB in each surface layout (the readable definition):
+// red from the pixel's high half, green and blue from its low half. Taken as
+// two 16-bit halves, the vectorized loops read each pixel once and do the rest
+// on 16-bit lanes; shifted from the whole 32-bit pixel, the compiler read it
+// once for every field.
 inline uint16_t rgb565_of(uint32_t p)
 {
-    return static_cast<uint16_t>(((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+    const uint16_t high = static_cast<uint16_t>(p >> 16);
+    const uint16_t low = static_cast<uint16_t>(p);
+    return static_cast<uint16_t>(((high << 8) & 0xF800) | ((low >> 5) & 0x07E0) | ((low >> 3) & 0x001F));
 }
 
 inline uint16_t rgb555_of(uint32_t p)
 {
-    return static_cast<uint16_t>(((p >> 9) & 0x7C00) | ((p >> 6) & 0x03E0) | ((p >> 3) & 0x001F));
+    const uint16_t high = static_cast<uint16_t>(p >> 16);
+    const uint16_t low = static_cast<uint16_t>(p);
+    return static_cast<uint16_t>(((high << 7) & 0x7C00) | ((low >> 6) & 0x03E0) | ((low >> 3) & 0x001F));
 }
 
 inline void rgb565(void* destination, const uint32_t* source, uint32_t count)
@@ -130,22 +138,52 @@ inline uint32_t pack24_permuted(void* destination, const uint32_t* source, uint3
     return 64 * groups;
 }
 
-// The compositor's rows: a sample times a 15-bit gain, unclamped, as grey
+// The compositor's pixels: a sample times a 15-bit gain, unclamped, as grey
 // (the same value in all three channels, overlapping when it passes 255) or
 // as red.
-inline void grey(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+inline uint32_t grey_of(uint32_t sample, uint32_t gain)
+{
+    const uint32_t v = (sample * gain) >> 15;
+    return v | (v << 8) | (v << 16);
+}
+
+inline uint32_t red_of(uint32_t sample, uint32_t gain)
+{
+    return ((sample * gain) >> 15) << 16;
+}
+
+template <uint32_t (*pixel_of)(uint32_t, uint32_t)>
+inline void write_pixels(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
 {
     for (int32_t j = 0; j < count; ++j) {
-        const uint32_t v = (samples[j] * gain) >> 15;
-        destination[j] = v | (v << 8) | (v << 16);
+        destination[j] = pixel_of(samples[j], gain);
     }
+}
+
+// A row's samples start anywhere in a cache line (the scroll position moves
+// them by one cell a step). The pixels up to the samples' next line boundary
+// go first, so that the rest of the row reads whole lines: loads that
+// straddle two lines made the row a quarter slower than a copy of it.
+constexpr uintptr_t kLineBytes = 64;
+
+template <uint32_t (*pixel_of)(uint32_t, uint32_t)>
+inline void write_row(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+{
+    const int32_t to_line = static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(samples)) % kLineBytes / 4);
+    const int32_t head = to_line < count ? to_line : count;
+    write_pixels<pixel_of>(destination, samples, head, gain);
+    const uint32_t* whole_lines = static_cast<const uint32_t*>(__builtin_assume_aligned(samples + head, kLineBytes));
+    write_pixels<pixel_of>(destination + head, whole_lines, count - head, gain);
+}
+
+inline void grey(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+{
+    write_row<grey_of>(destination, samples, count, gain);
 }
 
 inline void red(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
 {
-    for (int32_t j = 0; j < count; ++j) {
-        destination[j] = ((samples[j] * gain) >> 15) << 16;
-    }
+    write_row<red_of>(destination, samples, count, gain);
 }
 
 }  // namespace row_loops

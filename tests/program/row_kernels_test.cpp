@@ -1,7 +1,8 @@
 // Every build of the row loops this processor runs (baseline, AVX2, AVX-512)
 // against the plain scalar converters and row writers the show has always
 // had: the same bytes for random pixels, every length and tail, unaligned
-// rows, and not one byte written past the row.
+// rows and samples starting anywhere in a cache line, and not one byte
+// written past the row.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -144,13 +145,19 @@ TEST_P(RowKernelsTest, RowWritersMatchTheReferenceForAnySampleAndGain)
     for (const std::vector<uint32_t>* source : {&samples, static_cast<const std::vector<uint32_t>*>(&byte_samples)}) {
         for (const uint32_t gain : gains) {
             for (const uint32_t n : lengths()) {
-                for (const bool grey : {true, false}) {
-                    std::vector<uint32_t> expected(n + kSlack, 0x5EEDF00D);
-                    std::vector<uint32_t> actual(expected);
-                    const int32_t count = static_cast<int32_t>(n);
-                    (grey ? reference_grey : reference_red)(expected.data() + 1, source->data() + 3, count, gain);
-                    (grey ? k.grey : k.red)(actual.data() + 1, source->data() + 3, count, gain);
-                    ASSERT_EQ(actual, expected) << (grey ? "grey" : "red") << ", gain " << gain << ", " << n;
+                // The writers start at the samples' next cache line: every place in
+                // a line the samples can start at, so every head before it.
+                for (size_t start = 0; start < 16; ++start) {
+                    for (const bool grey : {true, false}) {
+                        std::vector<uint32_t> expected(n + kSlack, 0x5EEDF00D);
+                        std::vector<uint32_t> actual(expected);
+                        const int32_t count = static_cast<int32_t>(n);
+                        const uint32_t* row = source->data() + start;
+                        (grey ? reference_grey : reference_red)(expected.data() + 1, row, count, gain);
+                        (grey ? k.grey : k.red)(actual.data() + 1, row, count, gain);
+                        ASSERT_EQ(actual, expected)
+                            << (grey ? "grey" : "red") << ", gain " << gain << ", " << n << " from cell " << start;
+                    }
                 }
             }
         }
