@@ -13,6 +13,7 @@
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
 #include "platform/capture/whole_files.h"
+#include "platform/emulated/gentle_presentation.h"
 #include "show/run/show_state.h"
 
 namespace {
@@ -82,9 +83,10 @@ int main(int argc, char** argv)
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
 
-    if (options.output == capture::OutputKind::none) {
+    if (options.output == capture::OutputKind::none && !options.flash_report) {
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
+    emulated::set_gentle_presentation(options.gentle);
 
     capture::CaptureBackend backend(options);
     if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
@@ -109,5 +111,8 @@ int main(int argc, char** argv)
         summary += ", wrote " + capture::count_of(backend.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
+    if (const capture::FlashReport* report = backend.flash_report()) {
+        std::fputs(report->summary().c_str(), stdout);
+    }
     return backend.interrupted() ? kStatusInterrupted : status;
 }

@@ -1,6 +1,7 @@
 // The backend in use, and the calls that go straight to it: the clock and
 // message boxes.
 #include "platform/emulated/emulator.h"
+#include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
 
@@ -26,6 +27,7 @@ void use_backend(Backend* backend)
     reset_windows();
     reset_input();
     reset_modules();
+    restart_gentle_presentation();
     current_backend = backend;
     backend_chosen = true;
 }
@@ -36,7 +38,9 @@ extern "C" {
 
 DWORD WINAPI timeGetTime(void)
 {
-    return emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+    const DWORD now = emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+    emulated::note_clock_reading(now);
+    return now;
 }
 
 int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT)
