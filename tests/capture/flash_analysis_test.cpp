@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +115,8 @@ TEST(FlashAnalysis, KnownSequencesGiveTheirFlashesASecond)
          }, 0, 0},
         {"saturated red flip at 10 Hz", flip(kRed, kBlack, 10), 10, 10},
         {"grey and red of equal luminance at 10 Hz", flip(kGreyAsBrightAsRed, kRed, 10), 0, 10},
+        {"grey and pink of equal luminance at 10 Hz: pink is no saturated red", flip({180, 180, 180}, {255, 150, 150}, 10),
+         0, 0},
         {"white and 0.87 at 10 Hz: the darker state is not below 0.8", flip(kWhite, {240, 240, 240}, 10), 0, 0},
         {"white and 0.75 at 10 Hz", flip(kWhite, {225, 225, 225}, 10), 10, 0},
         {"changes under 0.1 at 10 Hz", flip({150, 150, 150}, {160, 160, 160}, 10), 0, 0},
