@@ -255,6 +255,7 @@ class WarningTest(PageTest):
                 browser = self.open_page(reduced_motion=reduced_motion)
                 self.wait_for_warning(browser)
                 self.assertIn("flashes", browser.evaluate("document.getElementById('warning').innerText"))
+                browser.screenshot(os.path.join(options.keep, f"warning-reduced-motion-{reduced_motion}.png"))
                 # Gentle is preselected only for a viewer who asks for reduced motion.
                 self.assertEqual(browser.evaluate("document.activeElement.id"),
                                  "watch-gently" if reduced_motion else "warning")
