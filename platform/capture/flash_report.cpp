@@ -124,6 +124,9 @@ bool FlashReport::passed() const
 
 std::string FlashReport::summary() const
 {
+    if (frames_ == 0) {
+        return "flash report: no frames were analysed\n";
+    }
     char head[160];
     std::snprintf(head, sizeof head, "flash report: %zu s, %lld frames from frame %lld at %d fps\n", seconds_.size(),
                   static_cast<long long>(frames_), static_cast<long long>(first_frame_), fps_);

@@ -179,6 +179,7 @@ TEST(FlashReport, SecondsGetTheirMostFlashesAndTheRunItsVerdictAndFile)
         << summary;
     EXPECT_NE(summary.find("FAIL"), std::string::npos) << summary;
 
+    EXPECT_EQ(FlashReport(kFps, "").summary(), "flash report: no frames were analysed\n");
     FlashReport unwritable(kFps, "/nonexistent-folder/report.csv");
     EXPECT_FALSE(unwritable.open());
     EXPECT_NE(unwritable.error().find("/nonexistent-folder/report.csv"), std::string::npos);
