@@ -16,7 +16,7 @@ ombrix_embedded_images_from_host_build("web build")
 ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
 
 # The page: copied beside the program, so bin/ is the whole site.
-set(web_page_files index.html page.css page.js dialog.js)
+set(web_page_files index.html page.css page.js dialog.js warning.css warning.js)
 set(web_page_outputs)
 foreach(file IN LISTS web_page_files)
   add_custom_command(

@@ -90,6 +90,12 @@ bool CaptureBackend::open(std::function<void(int64_t)> audio_clock)
     if (output_ && !output_->open()) {
         return fail(output_->error(), output_->error_status());
     }
+    if (options_.flash_report) {
+        flash_report_ = std::make_unique<FlashReport>(options_.fps, options_.flash_report_csv);
+        if (!flash_report_->open()) {
+            return fail(flash_report_->error(), kStatusCannotCreate);
+        }
+    }
     clock_.on_change(std::move(audio_clock));
     emulated::use_backend(this);
     if (trace_.is_open()) {
@@ -117,6 +123,9 @@ bool CaptureBackend::finish()
     }
     if (output_ && !failed_ && !output_->finish()) {
         fail(output_->error(), output_->error_status());
+    }
+    if (flash_report_ && !flash_report_->finish()) {
+        fail(flash_report_->error(), kStatusCannotCreate);
     }
     return error_.empty();
 }
@@ -217,6 +226,10 @@ void CaptureBackend::present(int, const emulated::Pixels& pixels, const emulated
     const bool wanted = frame >= options_.from_frame &&
                         (!options_.duration_frames || frame < options_.from_frame + *options_.duration_frames);
     std::string file;
+    if (wanted && flash_report_) {
+        surface_to_rgb(pixels, region, image_);
+        flash_report_->add_frame(image_, frame, clock_.elapsed_ms());
+    }
     if (wanted && output_ && !failed_) {
         if (written_ == 0) {
             idle_ms_at_first_ = clock_.idle_ms();
@@ -226,7 +239,9 @@ void CaptureBackend::present(int, const emulated::Pixels& pixels, const emulated
         }
         // Time that passed with nothing presented (a busy wait) is held on the timeline.
         const int64_t held = ((clock_.idle_ms() - idle_ms_at_first_) * options_.fps + 500) / 1000;
-        surface_to_rgb(pixels, region, image_);
+        if (!flash_report_) {
+            surface_to_rgb(pixels, region, image_);
+        }
         if (output_->write(image_, frame, written_ + held)) {
             ++written_;
             file = output_->file_name(frame);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/capture/capture_options.h"
+#include "platform/capture/flash_report.h"
 #include "platform/capture/frame_output.h"
 #include "platform/capture/key_script.h"
 #include "platform/capture/progress_bar.h"
@@ -53,6 +54,8 @@ public:
 
     // The sound of the frames written, or null when it is not kept.
     AudioRecorder* audio();
+    // The flashes of the frames, or null without --flash-report.
+    const FlashReport* flash_report() const { return flash_report_.get(); }
 
     const std::string& error() const { return error_; }
     int error_status() const { return error_status_; }
@@ -95,6 +98,7 @@ private:
     KeyScript keys_;
     TraceWriter trace_;
     std::unique_ptr<FrameOutput> output_;
+    std::unique_ptr<FlashReport> flash_report_;
     ProgressBar progress_;
     RgbImage image_;
     int64_t written_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/capture/capture_options.h"
 #include "platform/capture/whole_files.h"
 #include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
 #include "show/images/sample_stores.h"
 #include "show/resources/resource_ids.h"
@@ -94,9 +95,10 @@ int main(int argc, char** argv)
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
 
-    if (options.output == capture::OutputKind::none) {
+    if (options.output == capture::OutputKind::none && !options.flash_report) {
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
+    emulated::set_gentle_presentation(options.gentle);
 
     capture::CaptureBackend backend(options, settings_answers(options));
     if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
@@ -128,5 +130,8 @@ int main(int argc, char** argv)
         summary += ", wrote " + capture::count_of(backend.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
+    if (const capture::FlashReport* report = backend.flash_report()) {
+        std::fputs(report->summary().c_str(), stdout);
+    }
     return backend.interrupted() ? kStatusInterrupted : status;
 }

@@ -103,6 +103,7 @@ constexpr std::pair<std::string_view, bool CaptureOptions::*> kSwitches[] = {
     {"--brighter", &CaptureOptions::brighter}, {"--no-loop", &CaptureOptions::no_loop},
     {"--cancel", &CaptureOptions::cancel},     {"--windowed", &CaptureOptions::windowed},
     {"--progress", &CaptureOptions::progress}, {"--lossless", &CaptureOptions::lossless},
+    {"--gentle", &CaptureOptions::gentle},
 };
 
 // Flags whose value is a path.
@@ -159,6 +160,15 @@ private:
         if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             flag = argument.substr(0, equals);
             value = argument.substr(equals + 1);
+        }
+        if (flag == "--flash-report") {
+            // A switch with an optional value: "--flash-report=FILE.csv".
+            options_.flash_report = true;
+            if (value && value->empty()) {
+                fail(flag + "=FILE wants a path");
+            }
+            options_.flash_report_csv = value.value_or("");
+            return;
         }
         if (const auto* toggle = find_named(kSwitches, flag)) {
             if (value) {
@@ -346,6 +356,12 @@ as a video with its sound. Run it from the folder that holds the music file
 present N (from 0); full screen, frames 0 and 1 are the display's two black
 flips and the show's first picture is frame 2.
 
+PHOTOSENSITIVITY WARNING: as made, the show flashes, and so do its frames and
+videos: every frame flips between a grey and a red picture and the brightness
+jumps with the music, about 15 flashes a second over the whole picture, five
+times the safe limit of three. It can trigger seizures in people with
+photosensitive epilepsy. --gentle renders it smoothed, under that limit.
+
 Output:
   --out DIR           write DIR/frame-NNNNNN.png (DIR is created if missing)
   --out FILE.mp4      write a video with the sound that played (needs ffmpeg;
@@ -356,6 +372,17 @@ Output:
   --progress          a progress bar even when stderr is no terminal
   --export-images DIR write the three embedded PCX pictures (image-a.pcx,
                       image-b.pcx, digit-strip.pcx) byte for byte and exit
+
+Photosensitivity:
+  --gentle            the pictures as `ombrix --gentle` shows them: every pixel
+                      smoothed over about half a second of virtual time
+  --flash-report      count the flashes of the frames that --from and
+                      --duration select (no --out needed) and print, at the
+                      end, general and red flashes a second (most, median,
+                      share of seconds over three) and PASS or FAIL
+                      (WCAG 2.3.1's thresholds)
+  --flash-report=FILE.csv
+                      the same, and each second's figures into FILE.csv
 
 Time:
   --fps N             presents per second of virtual time (default 60)

@@ -7,6 +7,7 @@
 
 #include "platform/common/rgb_pixel_format.h"
 #include "platform/emulated/direct_draw.h"
+#include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
 
@@ -201,7 +202,7 @@ void Surface::present(const RECT& region)
 {
     HWND window = clipper_ != nullptr && clipper_->window() != nullptr ? clipper_->window() : owner_.window();
     if (is_live_window(window) && window->backend_window != 0) {
-        backend()->present(window->backend_window, memory_->pixels(),
+        present_on_backend(window->backend_window, memory_->pixels(),
                            {region.left, region.top, region.right - region.left, region.bottom - region.top});
     }
 }

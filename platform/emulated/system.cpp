@@ -1,6 +1,7 @@
 // The backend in use, and the calls that go straight to it: the clock and
 // message boxes.
 #include "platform/emulated/emulator.h"
+#include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
 
@@ -27,6 +28,7 @@ void use_backend(Backend* backend)
     reset_input();
     reset_modules();
     reset_dialogs();
+    restart_gentle_presentation();
     current_backend = backend;
     backend_chosen = true;
 }
@@ -38,7 +40,9 @@ extern "C" {
 DWORD WINAPI timeGetTime(void)
 {
     return calls::observed<DWORD>({"timeGetTime", nullptr, {}}, [] {
-        return emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+        const DWORD now = emulated::backend() != nullptr ? emulated::backend()->now_ms() : 0;
+        emulated::note_clock_reading(now);
+        return now;
     });
 }
 

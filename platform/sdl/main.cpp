@@ -8,6 +8,7 @@
 #include "platform/api/win32_api.h"
 #include "platform/bass/music_file.h"
 #include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
 #include "platform/sdl/video.h"
 #include "show/images/sample_stores.h"
@@ -18,12 +19,22 @@ namespace {
 
 constexpr int kStatusUsage = 64;
 
-constexpr char kUsage[] = R"(Usage: ombrix [--music FILE]
+constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE]
        ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
 Start it from the folder that holds its music (brumlin121004-skavremix.ogg).
 
+PHOTOSENSITIVITY WARNING: as made, the show flashes. Every frame flips between
+a grey and a red picture and the brightness jumps with the music: about 15
+flashes a second over the whole picture, five times the safe limit of three.
+It can trigger seizures in people with photosensitive epilepsy. Watch it with
+--gentle unless you know it is safe for you.
+
+  --gentle      watch gently: every pixel follows the show's pictures smoothed
+                over about half a second, so the flicker shows as a rose tint
+                and the brightness breathes instead of jumping (under three
+                flashes a second at any frame rate). The show is the same.
   --music FILE  play this Ogg Vorbis file instead of the show's own music; the
                 picture follows it. A file that cannot be played is reported
                 on stderr and the show runs without music; one shorter than
@@ -60,6 +71,10 @@ int main(int argc, char** argv)
         if (argument == "--version") {
             std::printf("ombrix %s\n", OMBRIX_VERSION);
             return 0;
+        }
+        if (argument == "--gentle") {
+            emulated::set_gentle_presentation(true);
+            continue;
         }
         if (argument != "--music" && argument.rfind("--music=", 0) != 0) {
             return usage_error("unknown argument " + argument);

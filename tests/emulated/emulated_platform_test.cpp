@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api/directdraw_api.h"
+#include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
 #include "tests/emulated/test_backend.h"
 
@@ -334,6 +335,43 @@ TEST_F(EmulatedPlatform, AFlipShowsTheBackBufferAndHandsTheOldFrontBack)
     }
     EXPECT_EQ(primary->Flip(primary, DDFLIP_WAIT), DDERR_INVALIDPARAMS) << "not in the chain";
     EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_UNSUPPORTED) << "a back buffer does not flip";
+}
+
+TEST_F(EmulatedPlatform, GentlePresentationSmoothsWhatTheBackendGetsByTheProgramsOwnClockReadings)
+{
+    struct GentleWhileHere {
+        GentleWhileHere() { set_gentle_presentation(true); }
+        ~GentleWhileHere() { set_gentle_presentation(false); }
+    };
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+    open_full_screen(direct_draw, window, 32, primary, back);
+    {
+        const GentleWhileHere gentle;
+        backend_.clock_ = 1000;
+        timeGetTime();
+        paint(back, 0x00000000);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        // The backend's clock moves on, but the program has not read it: no time has passed for the picture.
+        backend_.clock_ = 1000 + kGentleTimeConstantMs;
+        paint(back, 0x00FFFFFF);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        timeGetTime();
+        paint(back, 0x00FFFFFF);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    }
+    paint(back, 0x00123456);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+    ASSERT_EQ(backend_.presented.size(), 4u);
+    EXPECT_EQ(backend_.presented[0].pixel32(799, 563), 0x00000000u) << "the first picture passes as it is";
+    EXPECT_EQ(backend_.presented[1].pixel32(799, 563), 0x00000000u);
+    EXPECT_EQ(backend_.presented[2].pixel32(799, 563), 0x00A1A1A1u) << "63 % of the way after one time constant";
+    EXPECT_EQ(backend_.presented[2].region.width, 800);
+    EXPECT_EQ(backend_.presented[3].pixel32(799, 563), 0x00123456u) << "switched off, the surface as it is";
+    EXPECT_EQ(backend_.presented[3].pitch, 800 * 4 + kRowPadding) << "the surface's own memory";
 }
 
 TEST_F(EmulatedPlatform, AFlipChainNeedsExclusiveModeAndOneToThreeBackBuffers)
