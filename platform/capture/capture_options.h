@@ -43,6 +43,7 @@ struct CaptureOptions {
     std::string export_images_dir;
     std::string music_path;  // empty: the show's own music file
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

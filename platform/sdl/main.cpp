@@ -17,7 +17,9 @@ constexpr char kUsage[] = R"(Usage: ombrix [--music FILE]
        ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
-Start it from the folder that holds its music (brumlin121004-skavremix.ogg).
+It plays the music file (brumlin121004-skavremix.ogg) of the current folder,
+or else the one beside the executable or in ../share/ombrix/ from there (where
+a package installs it).
 
   --music FILE  play this Ogg Vorbis file instead of the show's own music; the
                 picture follows it. A file that cannot be played is reported
@@ -68,6 +70,7 @@ int main(int argc, char** argv)
     // Without a display, say so before the show spends time on its pictures.
     ensure_video();
     bass::report_music_failures("ombrix");
+    bass::search_music_beside_executable();
     if (music) {
         bass::use_music_file(music, kShowLengthMs / 1000.0);
     }

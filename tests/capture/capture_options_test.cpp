@@ -87,6 +87,7 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
         {"export needs nothing else", {"--export-images", "pictures"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.export_images_dir, "pictures"); }},
         {"help alone", {"--help"}, [](const CaptureOptions& o) { EXPECT_TRUE(o.help); }},
+        {"version alone", {"--version"}, [](const CaptureOptions& o) { EXPECT_TRUE(o.version); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +154,7 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press", "--music", "--lossless"}) {
+                             "--depth", "--press", "--music", "--lossless", "--version"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
