@@ -33,7 +33,7 @@ umask 022
 mkdir -p "$(dirname "$output")"
 work=$(mktemp -d "$(dirname "$output")/.deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-root=$work/root
+root=$work/debian/ombrix  # where dpkg-shlibdeps expects the package's files
 share=$root/usr/share
 
 install -d "$root/DEBIAN" "$root/usr/bin" "$share/ombrix" "$share/applications" "$share/man/man1" "$share/doc/ombrix"
@@ -62,9 +62,8 @@ man_page ombrix "an audiovisual show: grey panoramas flickering to a ska track"
 man_page ombrix-capture "the ombrix show rendered frame-exactly to PNG frames or a video"
 
 # dpkg-shlibdeps reads the package list of a source tree: a minimal one.
-mkdir -p "$work/debian"
 printf 'Source: ombrix\n\nPackage: ombrix\nArchitecture: any\n' >"$work/debian/control"
-depends=$(cd "$work" && dpkg-shlibdeps -O -e root/usr/bin/ombrix -e root/usr/bin/ombrix-capture |
+depends=$(cd "$work" && dpkg-shlibdeps -O debian/ombrix/usr/bin/ombrix debian/ombrix/usr/bin/ombrix-capture |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { echo "make-deb: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 

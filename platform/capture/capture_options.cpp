@@ -340,7 +340,7 @@ int64_t presents_without_loop(int fps, bool windowed)
 std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
-       ombrix-capture --help | --version
+  or:  ombrix-capture --help | --version
 
 Runs the show on a virtual clock and writes what it presents as PNG frames or
 as a video with its sound. As the show itself, it plays the music file

@@ -14,7 +14,7 @@ namespace {
 constexpr int kStatusUsage = 64;
 
 constexpr char kUsage[] = R"(Usage: ombrix [--music FILE]
-       ombrix --help | --version
+  or:  ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
 It plays the music file (brumlin121004-skavremix.ogg) of the current folder,
