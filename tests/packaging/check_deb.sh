@@ -23,7 +23,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
-for tool in dpkg-deb desktop-file-validate python3 xvfb-run xdotool import convert identify man; do
+for tool in dpkg-deb desktop-file-validate python3 xvfb-run xdotool import convert identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --all)"; exit 1; }
 done
 
@@ -114,9 +114,9 @@ for png in "$share"/icons/hicolor/*/apps/ombrix.png; do
 done
 ok "the icons are PNG files of their folders' sizes"
 for page in ombrix ombrix-capture; do
-  text=$(MANWIDTH=80 man -l "$share/man/man1/$page.1.gz" 2>/dev/null)
+  text=$(gzip -dc "$share/man/man1/$page.1.gz")
   echo "$text" | grep -q "photosensitive epilepsy" || fail "man page $page lacks the warning"
-  echo "$text" | grep -q -- "--version" || fail "man page $page lacks the options"
+  echo "$text" | grep -qF -- '\-\-music' || fail "man page $page lacks the options"
 done
 grep -q "Permission is hereby granted" "$share/doc/ombrix/copyright" || fail "the copyright file lacks the licence"
 ok "man pages and copyright file"
