@@ -83,6 +83,10 @@ int main(int argc, char** argv)
         std::fputs(capture::capture_usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("ombrix-capture %s\n", OMBRIX_VERSION);
+        return 0;
+    }
     if (!options.export_images_dir.empty()) {
         std::string error;
         if (!export_embedded_images(options.export_images_dir, error)) {
@@ -91,6 +95,7 @@ int main(int argc, char** argv)
         return 0;
     }
     bass::report_music_failures("ombrix-capture");
+    bass::search_music_beside_executable();
     if (!options.music_path.empty()) {
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }

@@ -100,6 +100,7 @@ constexpr std::string_view kRefusedVideoExtensions[] = {".webm", ".avi", ".wmv",
 // Flags that take no value.
 constexpr std::pair<std::string_view, bool CaptureOptions::*> kSwitches[] = {
     {"--help", &CaptureOptions::help},         {"-h", &CaptureOptions::help},
+    {"--version", &CaptureOptions::version},
     {"--brighter", &CaptureOptions::brighter}, {"--no-loop", &CaptureOptions::no_loop},
     {"--cancel", &CaptureOptions::cancel},     {"--windowed", &CaptureOptions::windowed},
     {"--progress", &CaptureOptions::progress}, {"--lossless", &CaptureOptions::lossless},
@@ -131,7 +132,7 @@ public:
         while (index_ < arguments_.size() && error_.empty()) {
             take_one();
         }
-        if (error_.empty() && !options_.help) {
+        if (error_.empty() && !options_.help && !options_.version) {
             finish();
         }
         return {options_, error_};
@@ -349,12 +350,14 @@ int64_t presents_without_loop(int fps, bool windowed)
 std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
+  or:  ombrix-capture --help | --version
 
 Runs the show on a virtual clock and writes what it presents as PNG frames or
-as a video with its sound. Run it from the folder that holds the music file
-(brumlin121004-skavremix.ogg), as the show itself. Frame N is the picture of
-present N (from 0); full screen, frames 0 and 1 are the display's two black
-flips and the show's first picture is frame 2.
+as a video with its sound. As the show itself, it plays the music file
+(brumlin121004-skavremix.ogg) of the current folder, or else the one beside
+the executable or in ../share/ombrix/ from there (where a package installs
+it). Frame N is the picture of present N (from 0); full screen, frames 0 and
+1 are the display's two black flips and the show's first picture is frame 2.
 
 PHOTOSENSITIVITY WARNING: as made, the show flashes, and so do its frames and
 videos: every frame flips between a grey and a red picture and the brightness

@@ -46,6 +46,7 @@ struct CaptureOptions {
     bool flash_report = false;
     std::string flash_report_csv;  // empty: no per-second figures
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedOptions {

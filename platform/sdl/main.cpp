@@ -20,10 +20,12 @@ namespace {
 constexpr int kStatusUsage = 64;
 
 constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE]
-       ombrix --help | --version
+  or:  ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
-Start it from the folder that holds its music (brumlin121004-skavremix.ogg).
+It plays the music file (brumlin121004-skavremix.ogg) of the current folder,
+or else the one beside the executable or in ../share/ombrix/ from there (where
+a package installs it).
 
 PHOTOSENSITIVITY WARNING: as made, the show flashes. Every frame flips between
 a grey and a red picture and the brightness jumps with the music: about 15
@@ -88,6 +90,7 @@ int main(int argc, char** argv)
     // Without a display, say so before the show spends time on its pictures.
     ensure_video();
     bass::report_music_failures("ombrix");
+    bass::search_music_beside_executable();
     if (music) {
         bass::use_music_file(music, kShowLengthMs / 1000.0);
     }

@@ -100,6 +100,7 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
              EXPECT_FALSE(o.gentle);
              EXPECT_EQ(o.flash_report_csv, "seconds.csv");
          }},
+        {"version alone", {"--version"}, [](const CaptureOptions& o) { EXPECT_TRUE(o.version); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,7 +169,7 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press", "--music", "--lossless", "--gentle", "--flash-report"}) {
+                             "--depth", "--press", "--music", "--lossless", "--gentle", "--flash-report", "--version"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }
