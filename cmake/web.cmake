@@ -15,8 +15,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 ombrix_embedded_images_from_host_build("web build")
 ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
 
-# The page: copied beside the program, so bin/ is the whole site.
-set(web_page_files index.html page.css page.js dialog.js)
+# The page: copied beside the program, so bin/ is the whole site; the page
+# names the version.
+configure_file(${CMAKE_SOURCE_DIR}/platform/web/page/index.html ${OMBRIX_BIN_DIR}/index.html @ONLY)
+set(web_page_files page.css page.js dialog.js warning.css warning.js)
 set(web_page_outputs)
 foreach(file IN LISTS web_page_files)
   add_custom_command(

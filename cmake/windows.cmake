@@ -5,7 +5,7 @@
 #
 # Targets: ombrix (ombrix.exe), bass (BASS.dll, platform/bass), the copy of
 # BASS.dll that reports another version (reported-version/BASS.dll), ombrix_music
-# (the music file into bin/), dist (ombrix-windows-<arch>.zip).
+# (the music file into bin/), dist (ombrix-<version>-windows-<arch>.zip).
 
 set(OMBRIX_MISMATCHED_BASS_VERSION 0x10003 CACHE STRING
     "Version word reported by the second copy of BASS.dll (for the version check)")
@@ -85,21 +85,24 @@ set_target_properties(bass_mismatched_version PROPERTIES
 set(music_name brumlin121004-skavremix.ogg)
 ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
 
-# The zip for users: the program, the library, the music and a readme.
-set(dist_name ombrix-windows-${CMAKE_SYSTEM_PROCESSOR})
+# The zip for users: the program, the library, the music and a readme with
+# the version, in Windows line ends.
+set(dist_name ombrix-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
 set(dist_dir ${CMAKE_BINARY_DIR}/dist/ombrix)
 set(dist_zip ${CMAKE_BINARY_DIR}/${dist_name}.zip)
+set(dist_readme ${CMAKE_BINARY_DIR}/dist-readme/README.txt)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${dist_readme} @ONLY NEWLINE_STYLE CRLF)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
 add_custom_command(
   OUTPUT ${dist_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix> $<TARGET_FILE:bass> ${OMBRIX_BIN_DIR}/${music_name} ${dist_dir}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${dist_dir}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix> $<TARGET_FILE:bass> ${OMBRIX_BIN_DIR}/${music_name}
+          ${dist_readme} ${dist_dir}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip ombrix
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
-  DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${CMAKE_SOURCE_DIR}/packaging/README-windows.txt
+  DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${dist_readme}
   COMMENT "Packing ${dist_name}.zip"
   VERBATIM)
 add_custom_target(dist DEPENDS ${dist_zip})

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what ombrix needs to build, run and test on Debian 12.
-# Usage: scripts/install-deps.sh [--show|--capture|--web|--all]
+# Usage: scripts/install-deps.sh [--show|--capture|--web|--package|--all]
 #   --show     what the native show needs (compiler, SDL2, Vorbis)
 #   --capture  the show's packages and ffmpeg, for ombrix-capture's videos
 #   --web      the show's packages and emscripten, for the web page
+#   --package  what scripts/package.sh needs: the show's, mingw-w64, emscripten
+#              and the Debian packaging tools
 #   --all      everything the tests use as well (default)
 set -euo pipefail
 want=${1:---all}
@@ -12,12 +14,15 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick f
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth clang libclang-rt-14-dev emscripten chromium python3)
 web_pkgs=(emscripten python3)
+package_pkgs=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 emscripten python3 zip unzip
+              dpkg-dev help2man desktop-file-utils)
 case "$want" in
   --show) pkgs=("${show_pkgs[@]}") ;;
   --capture) pkgs=("${show_pkgs[@]}" ffmpeg) ;;
   --web) pkgs=("${show_pkgs[@]}" "${web_pkgs[@]}") ;;
-  --all) pkgs=("${show_pkgs[@]}" "${test_pkgs[@]}") ;;
-  -h|--help) sed -n 2,7p "$0"; exit 0 ;;
+  --package) pkgs=("${show_pkgs[@]}" "${package_pkgs[@]}") ;;
+  --all) pkgs=("${show_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+  -h|--help) sed -n 2,9p "$0"; exit 0 ;;
   *) echo "install-deps: unknown option $want" >&2; exit 2 ;;
 esac
 missing=()

@@ -13,9 +13,11 @@
 # Writes docs/capture-example.png (the still frame), docs/panorama-a.png and
 # docs/panorama-b.png (the two panoramas, each cut into four pieces, scaled
 # to 1000 pixels wide and stacked; the night scene at twice its sample
-# values, as the show shows it at full grey gain), and prints the size of the
+# values, as the show shows it at full grey gain), docs/gentle-frames.png
+# (twelve frames of --gentle a second apart from 50 s in, the show window
+# cut out and scaled to 320 pixels wide, four a row), and prints the size of the
 # four-second example video, which the docs mention but do not keep.
-# Needs ImageMagick (convert, compare); the video needs ffmpeg.
+# Needs ImageMagick (convert, compare, montage); the video needs ffmpeg.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=false
@@ -23,7 +25,7 @@ if [ "${1:-}" = --check ]; then
   check=true
   shift
 fi
-case "${1:-}" in -h|--help) sed -n 2,19p "$0"; exit 0 ;; esac
+case "${1:-}" in -h|--help) sed -n 2,20p "$0"; exit 0 ;; esac
 build=$(cd "${1:-$root/build/release}" && pwd)
 bin=$build/bin
 
@@ -32,8 +34,9 @@ bin=$build/bin
 still_args=(--brighter --press pause@17000 --from 18006 --duration 1)
 still_frame=frame-018006.png
 video_args=(--brighter --press pause@17000 --from 18000 --duration 4s)
+gentle_args=(--gentle --from 3000 --duration 12s)
 
-for tool in convert compare; do
+for tool in convert compare montage; do
   command -v "$tool" >/dev/null || { echo "make-doc-pictures: $tool is missing (Debian: imagemagick)" >&2; exit 2; }
 done
 [ -x "$bin/ombrix-capture" ] || { echo "make-doc-pictures: $bin/ombrix-capture is not built" >&2; exit 2; }
@@ -87,6 +90,16 @@ convert "$generated/image-b.pcx" -evaluate multiply 2 -crop 4x1@ +repage -resize
   -define png:exclude-chunks=date,time "$work/panorama-b.png"
 place "$work/panorama-a.png" "$root/docs/panorama-a.png"
 place "$work/panorama-b.png" "$root/docs/panorama-b.png"
+
+echo "make-doc-pictures: the gentle frames: ./ombrix-capture ${gentle_args[*]} --out frames"
+(cd "$bin" && ./ombrix-capture "${gentle_args[@]}" --out "$work/gentle" >/dev/null 2>&1)
+gentle_frames=()
+for second in $(seq 0 11); do
+  gentle_frames+=("$work/gentle/$(printf 'frame-%06d.png' $((3000 + 60 * second)))")
+done
+montage "${gentle_frames[@]}" -crop 800x564+241+247 -resize 320x -tile 4x3 -geometry +3+3 -background '#222' \
+  -depth 8 -define png:exclude-chunks=date,time "$work/gentle-frames.png"
+place "$work/gentle-frames.png" "$root/docs/gentle-frames.png"
 
 if command -v ffmpeg >/dev/null; then
   echo "make-doc-pictures: the example video: ./ombrix-capture ${video_args[*]} --out example.mp4"

@@ -3,7 +3,8 @@
 # the release build with all suites, then the program's and the emulated
 # platform's suites and the damaged music files again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the fuzz targets over their corpora and
-# for a minute each, and last the web page in headless Chromium.
+# for a minute each, then the web page in headless Chromium, and last the
+# release files of scripts/package.sh, installed into a scratch folder and run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,3 +26,7 @@ fuzz/run.sh --seconds 60
 
 echo "== web build and browser tests"
 tests/web/run-browser-tests.sh
+
+echo "== release files: build, unpack and check them"
+scripts/package.sh
+tests/packaging/check_packages.sh build/packages

@@ -1,6 +1,6 @@
 // The Win32 and winmm calls the show makes, with the types and constants they
-// take. On Windows these are the system's own; elsewhere a platform variant
-// (platform/sdl, platform/capture, platform/fake) implements them.
+// take. On Windows these are the system's own; elsewhere the emulated platform
+// (platform/emulated) implements them, over the backend of the executable.
 #pragma once
 
 #ifdef _WIN32

@@ -1,9 +1,11 @@
 // The BASS calls and the output controls, over the library's one instance.
+// Each call is reported to the observer of the platform's calls, if any.
 #include "platform/api/bass_api.h"
 
 #include "platform/bass/bass_output.h"
 #include "platform/bass/library.h"
 #include "platform/bass/spectrum.h"
+#include "platform/common/call_observer.h"
 
 using bass::Library;
 
@@ -28,43 +30,70 @@ BOOL as_bool(bool ok) { return ok ? TRUE : FALSE; }
 
 extern "C" {
 
-BOOL WINAPI BASS_Init(int device, DWORD, DWORD, HWND, const GUID*) {
-    return guarded(FALSE, [&] { return as_bool(Library::instance().init(device)); });
+BOOL WINAPI BASS_Init(int device, DWORD freq, DWORD flags, HWND window, const GUID* clsid) {
+    using namespace calls;
+    const Argument arguments[] = {number(device), number(freq), number(flags), pointer(Kind::handle, window),
+                                  pointer(Kind::place, clsid)};
+    return observed<BOOL>({"BASS_Init", nullptr, arguments}, [&] {
+        return guarded(FALSE, [&] { return as_bool(Library::instance().init(device)); });
+    });
 }
 
-HSTREAM WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD) {
-    if (mem) return 0;  // only files are read
-    return guarded(HSTREAM{0}, [&] {
-        return Library::instance().create_stream(static_cast<const char*>(file), offset, length);
+HSTREAM WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags) {
+    using namespace calls;
+    const Argument arguments[] = {number(mem), pointer(mem ? Kind::place : Kind::text, file), number(offset),
+                                  number(length), number(flags)};
+    return observed<HSTREAM>({"BASS_StreamCreateFile", nullptr, arguments}, [&] {
+        if (mem) return HSTREAM{0};  // only files are read
+        return guarded(HSTREAM{0}, [&] {
+            return Library::instance().create_stream(static_cast<const char*>(file), offset, length);
+        });
     });
 }
 
 BOOL WINAPI BASS_SetVolume(DWORD volume) {
-    return guarded(FALSE, [&] { return as_bool(Library::instance().set_volume(volume)); });
+    const calls::Argument arguments[] = {calls::number(volume)};
+    return calls::observed<BOOL>({"BASS_SetVolume", nullptr, arguments}, [&] {
+        return guarded(FALSE, [&] { return as_bool(Library::instance().set_volume(volume)); });
+    });
 }
 
 BOOL WINAPI BASS_ChannelPlay(DWORD handle, BOOL restart) {
-    return guarded(FALSE, [&] { return as_bool(Library::instance().play(handle, restart != FALSE)); });
+    const calls::Argument arguments[] = {calls::number(handle), calls::number(restart)};
+    return calls::observed<BOOL>({"BASS_ChannelPlay", nullptr, arguments}, [&] {
+        return guarded(FALSE, [&] { return as_bool(Library::instance().play(handle, restart != FALSE)); });
+    });
 }
 
 DWORD WINAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length) {
-    if (length != BASS_DATA_FFT2048) return kFailed;
-    return guarded(kFailed, [&] {
-        if (!Library::instance().fetch_spectrum(handle, static_cast<float*>(buffer))) return kFailed;
-        return DWORD(bass::kSpectrumBins * sizeof(float));
+    const calls::Argument arguments[] = {calls::number(handle), calls::pointer(calls::Kind::place, buffer),
+                                         calls::flags(length)};
+    return calls::observed<DWORD>({"BASS_ChannelGetData", nullptr, arguments}, [&] {
+        if (length != BASS_DATA_FFT2048) return kFailed;
+        return guarded(kFailed, [&] {
+            if (!Library::instance().fetch_spectrum(handle, static_cast<float*>(buffer))) return kFailed;
+            return DWORD(bass::kSpectrumBins * sizeof(float));
+        });
     });
 }
 
 BOOL WINAPI BASS_ChannelStop(DWORD handle) {
-    return guarded(FALSE, [&] { return as_bool(Library::instance().stop(handle)); });
+    const calls::Argument arguments[] = {calls::number(handle)};
+    return calls::observed<BOOL>({"BASS_ChannelStop", nullptr, arguments}, [&] {
+        return guarded(FALSE, [&] { return as_bool(Library::instance().stop(handle)); });
+    });
 }
 
 BOOL WINAPI BASS_Stop(void) {
-    return guarded(FALSE, [] { return as_bool(Library::instance().stop_all()); });
+    return calls::observed<BOOL>({"BASS_Stop", nullptr, {}}, [] {
+        return guarded(FALSE, [] { return as_bool(Library::instance().stop_all()); });
+    });
 }
 
 BOOL WINAPI BASS_Free(void) {
-    return guarded(FALSE, [] { return as_bool(Library::instance().free()); });
+    return calls::observed<BOOL>({"BASS_Free", nullptr, {}}, [] {
+        return guarded(FALSE, [] { return as_bool(Library::instance().free()); });
+    });
 }
 
 }  // extern "C"

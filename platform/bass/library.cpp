@@ -1,7 +1,9 @@
 #include "platform/bass/library.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "platform/bass/music_search.h"
 #include "platform/bass/vorbis_source.h"
 
 namespace bass {
@@ -43,7 +45,13 @@ bool Library::init(int device) {
         active_ = OutputKind::virtual_clock;
         return true;
     }
-    if (device != kNoSound && selected_ == OutputKind::automatic) output_ = open_device_output(mixer_);
+    if (device != kNoSound && selected_ == OutputKind::automatic) {
+        output_ = open_device_output(mixer_);
+        if (!output_ && !reporting_program_.empty()) {
+            std::fprintf(stderr, "%s: no sound device could be opened; the show plays without sound\n",
+                         reporting_program_.c_str());
+        }
+    }
     active_ = output_ ? OutputKind::automatic : OutputKind::null_clock;
     if (!output_) output_ = make_null_output(mixer_);
     return true;
@@ -64,7 +72,13 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
     if (in_sink) return 0;
     Lock lock(mutex_);
     if (!output_ || !path) return 0;
-    if (!music_file_.empty()) path = music_file_.c_str();
+    std::string located;
+    if (!music_file_.empty()) {
+        path = music_file_.c_str();
+    } else if (!music_folders_.empty()) {
+        located = locate_music(path, music_folders_);
+        path = located.c_str();
+    }
     OpenedSource opened = VorbisSource::open(path, offset, length);
     const bool report = !reporting_program_.empty();
     if (!opened.source) {
@@ -163,6 +177,11 @@ void Library::use_music_file(const char* path, double show_seconds) {
 void Library::report_music_failures(const char* program_name) {
     Lock lock(mutex_);
     reporting_program_ = program_name ? program_name : "";
+}
+
+void Library::search_music_in(std::vector<std::string> folders) {
+    Lock lock(mutex_);
+    music_folders_ = std::move(folders);
 }
 
 }  // namespace bass

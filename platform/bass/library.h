@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/bass/bass_output.h"
 #include "platform/bass/mixer.h"
@@ -34,6 +35,7 @@ public:
     void set_virtual_sink(SampleSink sink, void* user);
     void use_music_file(const char* path, double show_seconds);
     void report_music_failures(const char* program_name);
+    void search_music_in(std::vector<std::string> folders);
 
 private:
     Library() = default;
@@ -48,6 +50,7 @@ private:
     OutputKind active_ = OutputKind::null_clock;
     uint32_t last_handle_ = 0;  // handles are never reused within a process
     std::string music_file_;     // opened in place of the program's file when set
+    std::vector<std::string> music_folders_;  // where else the program's file is looked for
     double show_seconds_ = 0.0;
     std::string reporting_program_;  // empty: open failures are not reported
 };

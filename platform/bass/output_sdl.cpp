@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/bass/alsa_messages.h"
 #include "platform/bass/mixer.h"
 #include "platform/bass/output.h"
 
@@ -30,6 +31,7 @@ public:
     }
 
     bool open() {
+        drop_alsa_messages();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_started_ = true;
         SDL_AudioSpec wanted{};

@@ -9,7 +9,6 @@
 
 #include "platform/capture/audio_recorder.h"
 #include "platform/emulated/dialog_model.h"
-#include "show/resources/resource_ids.h"
 
 namespace capture {
 
@@ -21,8 +20,6 @@ constexpr int kDesktopWidth = 1280;
 constexpr int kDesktopHeight = 1024;
 constexpr int kScriptedKeys[] = {VK_ESCAPE, VK_PAUSE};
 constexpr emulated::Key kScriptedKeyNames[] = {emulated::Key::escape, emulated::Key::pause};
-
-TraceWriter* current_trace = nullptr;
 
 // Presents until the run ends, when that is known: the frames asked for, or
 // one showing of the show without looping.
@@ -39,13 +36,9 @@ std::optional<int64_t> expected_presents(const CaptureOptions& options)
 
 }  // namespace
 
-TraceWriter* running_trace()
-{
-    return current_trace;
-}
-
-CaptureBackend::CaptureBackend(const CaptureOptions& options)
+CaptureBackend::CaptureBackend(const CaptureOptions& options, DialogScript dialog)
     : options_(options),
+      dialog_script_(std::move(dialog)),
       clock_(options.clock_start, options.fps),
       progress_(options.progress || isatty(STDERR_FILENO) != 0, expected_presents(options), options.from_frame)
 {
@@ -59,8 +52,15 @@ CaptureBackend::CaptureBackend(const CaptureOptions& options)
 
 CaptureBackend::~CaptureBackend()
 {
+    leave();
+}
+
+void CaptureBackend::leave()
+{
     emulated::use_backend(nullptr);
-    current_trace = nullptr;
+    if (calls::observer() == &trace_) {
+        calls::observe(nullptr);
+    }
 }
 
 bool CaptureBackend::fail(const std::string& message, int status)
@@ -90,9 +90,17 @@ bool CaptureBackend::open(std::function<void(int64_t)> audio_clock)
     if (output_ && !output_->open()) {
         return fail(output_->error(), output_->error_status());
     }
+    if (options_.flash_report) {
+        flash_report_ = std::make_unique<FlashReport>(options_.fps, options_.flash_report_csv);
+        if (!flash_report_->open()) {
+            return fail(flash_report_->error(), kStatusCannotCreate);
+        }
+    }
     clock_.on_change(std::move(audio_clock));
-    current_trace = trace_.is_open() ? &trace_ : nullptr;
     emulated::use_backend(this);
+    if (trace_.is_open()) {
+        calls::observe(&trace_);
+    }
     return true;
 }
 
@@ -109,23 +117,22 @@ void CaptureBackend::stop_soon()
 bool CaptureBackend::finish()
 {
     progress_.finish(clock_.frames());
-    emulated::use_backend(nullptr);
+    leave();
     if (trace_.is_open() && !trace_.close()) {
         fail(trace_error(), kStatusCannotCreate);
     }
     if (output_ && !failed_ && !output_->finish()) {
         fail(output_->error(), output_->error_status());
     }
+    if (flash_report_ && !flash_report_->finish()) {
+        fail(flash_report_->error(), kStatusCannotCreate);
+    }
     return error_.empty();
 }
 
 uint32_t CaptureBackend::now_ms()
 {
-    const uint32_t reading = clock_.read();
-    if (trace_.is_open()) {
-        trace_.clock(reading);
-    }
-    return reading;
+    return clock_.read();
 }
 
 void CaptureBackend::pump_input(emulated::InputSink& sink)
@@ -145,33 +152,28 @@ void CaptureBackend::pump_input(emulated::InputSink& sink)
     }
 }
 
-// One scripted step of the settings dialog a wait: the boxes to click, in
-// the dialog's order, then OK or Cancel; after those nothing more can come.
+// One scripted step of the dialog a wait: the boxes to click, in the
+// script's order, then the finish; after those nothing more can come.
 bool CaptureBackend::wait_for_input(emulated::InputSink& sink, int)
 {
-    const bool uncheck_fullscreen = options_.windowed && dialog_ != nullptr && dialog_->checked(IDC_FULLSCREEN);
-    const std::pair<bool, int> clicks[] = {
-        {uncheck_fullscreen, IDC_FULLSCREEN}, {options_.no_loop, IDC_LOOP}, {options_.brighter, IDC_BRIGHTER}};
-    while (dialog_step_ < static_cast<int>(std::size(clicks))) {
-        const auto [wanted, id] = clicks[dialog_step_++];
-        if (wanted) {
-            if (id == IDC_FULLSCREEN) {
-                sink.dialog_enable(id);  // the template disables it
-            }
-            sink.dialog_click(id);
+    const std::vector<DialogScript::Box>& boxes = dialog_script_.boxes;
+    while (dialog_step_ < boxes.size()) {
+        const DialogScript::Box& box = boxes[dialog_step_++];
+        if (dialog_ != nullptr && dialog_->checked(box.id) != box.checked) {
+            sink.dialog_click(box.id);
             return true;
         }
     }
-    if (dialog_step_++ == static_cast<int>(std::size(clicks))) {
-        if (options_.cancel) {
+    if (dialog_step_++ == boxes.size()) {
+        if (dialog_script_.finish == 0) {
             sink.close_requested(0);
         } else {
-            sink.dialog_click(IDOK);
+            sink.dialog_click(dialog_script_.finish);
         }
         return true;
     }
     std::fprintf(stderr, "ombrix-capture: the settings dialog did not close on %s\n",
-                 options_.cancel ? "Escape" : "OK");
+                 dialog_script_.finish == 0 ? "Escape" : "OK");
     return false;
 }
 
@@ -224,6 +226,10 @@ void CaptureBackend::present(int, const emulated::Pixels& pixels, const emulated
     const bool wanted = frame >= options_.from_frame &&
                         (!options_.duration_frames || frame < options_.from_frame + *options_.duration_frames);
     std::string file;
+    if (wanted && flash_report_) {
+        surface_to_rgb(pixels, region, image_);
+        flash_report_->add_frame(image_, frame, clock_.elapsed_ms());
+    }
     if (wanted && output_ && !failed_) {
         if (written_ == 0) {
             idle_ms_at_first_ = clock_.idle_ms();
@@ -233,7 +239,9 @@ void CaptureBackend::present(int, const emulated::Pixels& pixels, const emulated
         }
         // Time that passed with nothing presented (a busy wait) is held on the timeline.
         const int64_t held = ((clock_.idle_ms() - idle_ms_at_first_) * options_.fps + 500) / 1000;
-        surface_to_rgb(pixels, region, image_);
+        if (!flash_report_) {
+            surface_to_rgb(pixels, region, image_);
+        }
         if (output_->write(image_, frame, written_ + held)) {
             ++written_;
             file = output_->file_name(frame);
@@ -275,21 +283,7 @@ void CaptureBackend::close_dialog()
 
 void CaptureBackend::show_message(const char* caption, const char* text)
 {
-    const std::string message = std::string(caption) + ": " + text;
-    std::fprintf(stderr, "ombrix-capture: message box: %s\n", message.c_str());
-    trace_.call_with_text("MessageBoxA", "text", message, IDOK);
-}
-
-void CaptureBackend::note_call(const char* name, int64_t result)
-{
-    trace_.call(name, result);
-}
-
-void CaptureBackend::note_key_state(int virtual_key, uint16_t state)
-{
-    if (trace_.is_open()) {
-        trace_.key_state(virtual_key, state);
-    }
+    std::fprintf(stderr, "ombrix-capture: message box: %s: %s\n", caption, text);
 }
 
 }  // namespace capture

@@ -13,6 +13,11 @@
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
 #include "platform/capture/whole_files.h"
+#include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_presentation.h"
+#include "platform/emulated/hooks.h"
+#include "show/images/sample_stores.h"
+#include "show/resources/resource_ids.h"
 #include "show/run/show_state.h"
 
 namespace {
@@ -51,6 +56,14 @@ bool export_embedded_images(const std::string& directory, std::string& error)
     return true;
 }
 
+// The settings dialog's choices of the command line: its boxes in their
+// order, then OK or, with --cancel, the close box.
+capture::DialogScript settings_answers(const capture::CaptureOptions& options)
+{
+    return {{{IDC_FULLSCREEN, !options.windowed}, {IDC_LOOP, !options.no_loop}, {IDC_BRIGHTER, options.brighter}},
+            options.cancel ? 0 : IDOK};
+}
+
 int complain(const std::string& message, int status)
 {
     std::fprintf(stderr, "ombrix-capture: %s\n", message.c_str());
@@ -70,6 +83,10 @@ int main(int argc, char** argv)
         std::fputs(capture::capture_usage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("ombrix-capture %s\n", OMBRIX_VERSION);
+        return 0;
+    }
     if (!options.export_images_dir.empty()) {
         std::string error;
         if (!export_embedded_images(options.export_images_dir, error)) {
@@ -78,17 +95,22 @@ int main(int argc, char** argv)
         return 0;
     }
     bass::report_music_failures("ombrix-capture");
+    bass::search_music_beside_executable();
     if (!options.music_path.empty()) {
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
 
-    if (options.output == capture::OutputKind::none) {
+    if (options.output == capture::OutputKind::none && !options.flash_report) {
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
     }
+    emulated::set_gentle_presentation(options.gentle);
 
-    capture::CaptureBackend backend(options);
+    capture::CaptureBackend backend(options, settings_answers(options));
     if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
         return complain(backend.error(), backend.error_status());
+    }
+    if (options.windowed) {
+        emulated::enable_dialog_control(IDC_FULLSCREEN);  // which the dialog keeps disabled
     }
     bass::select_output(bass::OutputKind::virtual_clock);
     // The sound is played either way; it is kept only for a video.
@@ -98,6 +120,10 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit
     std::signal(SIGINT, on_interrupt);
 
+    // The start-up decode writes some 44 MB into the picture stores for the
+    // first time: in 2 MB pages that takes a few page faults, not thousands.
+    advise_huge_pages(&image_a, sizeof image_a);
+    advise_huge_pages(&image_b, sizeof image_b);
     const int status = run_show(GetModuleHandleA(nullptr));
 
     std::signal(SIGINT, SIG_DFL);
@@ -109,5 +135,8 @@ int main(int argc, char** argv)
         summary += ", wrote " + capture::count_of(backend.frames_written(), "frame") + " to " + options.output_path;
     }
     std::fprintf(stderr, "ombrix-capture: %s\n", summary.c_str());
+    if (const capture::FlashReport* report = backend.flash_report()) {
+        std::fputs(report->summary().c_str(), stdout);
+    }
     return backend.interrupted() ? kStatusInterrupted : status;
 }

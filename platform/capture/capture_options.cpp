@@ -100,9 +100,11 @@ constexpr std::string_view kRefusedVideoExtensions[] = {".webm", ".avi", ".wmv",
 // Flags that take no value.
 constexpr std::pair<std::string_view, bool CaptureOptions::*> kSwitches[] = {
     {"--help", &CaptureOptions::help},         {"-h", &CaptureOptions::help},
+    {"--version", &CaptureOptions::version},
     {"--brighter", &CaptureOptions::brighter}, {"--no-loop", &CaptureOptions::no_loop},
     {"--cancel", &CaptureOptions::cancel},     {"--windowed", &CaptureOptions::windowed},
     {"--progress", &CaptureOptions::progress}, {"--lossless", &CaptureOptions::lossless},
+    {"--gentle", &CaptureOptions::gentle},
 };
 
 // Flags whose value is a path.
@@ -130,7 +132,7 @@ public:
         while (index_ < arguments_.size() && error_.empty()) {
             take_one();
         }
-        if (error_.empty() && !options_.help) {
+        if (error_.empty() && !options_.help && !options_.version) {
             finish();
         }
         return {options_, error_};
@@ -159,6 +161,15 @@ private:
         if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             flag = argument.substr(0, equals);
             value = argument.substr(equals + 1);
+        }
+        if (flag == "--flash-report") {
+            // A switch with an optional value: "--flash-report=FILE.csv".
+            options_.flash_report = true;
+            if (value && value->empty()) {
+                fail(flag + "=FILE wants a path");
+            }
+            options_.flash_report_csv = value.value_or("");
+            return;
         }
         if (const auto* toggle = find_named(kSwitches, flag)) {
             if (value) {
@@ -339,12 +350,20 @@ int64_t presents_without_loop(int fps, bool windowed)
 std::string capture_usage()
 {
     return R"(Usage: ombrix-capture [OPTIONS]
+  or:  ombrix-capture --help | --version
 
 Runs the show on a virtual clock and writes what it presents as PNG frames or
-as a video with its sound. Run it from the folder that holds the music file
-(brumlin121004-skavremix.ogg), as the show itself. Frame N is the picture of
-present N (from 0); full screen, frames 0 and 1 are the display's two black
-flips and the show's first picture is frame 2.
+as a video with its sound. As the show itself, it plays the music file
+(brumlin121004-skavremix.ogg) of the current folder, or else the one beside
+the executable or in ../share/ombrix/ from there (where a package installs
+it). Frame N is the picture of present N (from 0); full screen, frames 0 and
+1 are the display's two black flips and the show's first picture is frame 2.
+
+PHOTOSENSITIVITY WARNING: as made, the show flashes, and so do its frames and
+videos: every frame flips between a grey and a red picture and the brightness
+jumps with the music, about 15 flashes a second over the whole picture, five
+times the safe limit of three. It can trigger seizures in people with
+photosensitive epilepsy. --gentle renders it smoothed, under that limit.
 
 Output:
   --out DIR           write DIR/frame-NNNNNN.png (DIR is created if missing)
@@ -356,6 +375,17 @@ Output:
   --progress          a progress bar even when stderr is no terminal
   --export-images DIR write the three embedded PCX pictures (image-a.pcx,
                       image-b.pcx, digit-strip.pcx) byte for byte and exit
+
+Photosensitivity:
+  --gentle            the pictures as `ombrix --gentle` shows them: every pixel
+                      smoothed over about half a second of virtual time
+  --flash-report      count the flashes of the frames that --from and
+                      --duration select (no --out needed) and print, at the
+                      end, general and red flashes a second (most, median,
+                      share of seconds over three) and PASS or FAIL
+                      (WCAG 2.3.1's thresholds)
+  --flash-report=FILE.csv
+                      the same, and each second's figures into FILE.csv
 
 Time:
   --fps N             presents per second of virtual time (default 60)

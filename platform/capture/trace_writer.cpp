@@ -1,8 +1,10 @@
 #include "platform/capture/trace_writer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
-#include "platform/api/win32_api.h"
+#include "platform/api/bass_api.h"
 
 namespace capture {
 
@@ -20,6 +22,17 @@ std::string key_name(int virtual_key)
     default:
         return std::to_string(virtual_key);
     }
+}
+
+// The other calls the trace shows, with their results.
+constexpr std::string_view kShownCalls[] = {
+    "RegisterClassA", "UnregisterClassA", "DestroyWindow",       "ShowCursor",     "PostQuitMessage",
+    "DialogBoxParamA", "CreateSurface",   "SetCooperativeLevel", "SetDisplayMode", "BASS_ChannelStop",
+};
+
+const char* text_or(const void* text, const char* otherwise)
+{
+    return text != nullptr ? static_cast<const char*>(text) : otherwise;
 }
 
 }  // namespace
@@ -52,6 +65,30 @@ bool TraceWriter::close()
     }
     file_ = nullptr;
     return !failed_;
+}
+
+void TraceWriter::after(const calls::Call& call, int64_t result)
+{
+    const std::string_view name = call.name;
+    const auto argument = [&](size_t index) { return call.arguments[index]; };
+    if (name == "timeGetTime") {
+        clock(static_cast<uint32_t>(result));
+    } else if (name == "GetAsyncKeyState") {
+        key_state(static_cast<int>(argument(0).value), static_cast<uint16_t>(result));
+    } else if (name == "BASS_ChannelGetData") {
+        const bool spectrum_asked = argument(2).value == BASS_DATA_FFT2048 && argument(1).pointer != nullptr;
+        spectrum(spectrum_asked ? static_cast<const float*>(argument(1).pointer) : nullptr);
+    } else if (name == "BASS_ChannelPlay") {
+        this->call(call.name, result, argument(1).value != 0 ? ",\"restart\":true" : ",\"restart\":false");
+    } else if (name == "MessageBoxA") {
+        const std::string text =
+            std::string(text_or(argument(2).pointer, "Error")) + ": " + text_or(argument(1).pointer, "");
+        call_with_text(call.name, "text", text, result);
+    } else if (name == "CreateWindowExA") {
+        this->call(call.name, result != 0 ? 1 : 0);  // made or not
+    } else if (std::find(std::begin(kShownCalls), std::end(kShownCalls), name) != std::end(kShownCalls)) {
+        this->call(call.name, result);
+    }
 }
 
 void TraceWriter::line(const std::string& text)

@@ -1,13 +1,19 @@
-// The trace: one JSON object a line for each platform call, in call order.
+// The trace: one JSON object a line for each platform call it shows, in
+// call order. It hears the calls as the observer of calls: clock readings,
+// key states, spectrum fetches, the music's start and stop, message boxes,
+// and making the window, the display and the dialog; the backend adds the
+// presents.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "platform/common/call_observer.h"
+
 namespace capture {
 
-class TraceWriter {
+class TraceWriter final : public calls::Observer {
 public:
     // The spectrum bins that the trace shows of every fetch.
     static constexpr int kTracedBins[] = {5, 10, 16, 20, 55, 123, 141, 161};
@@ -16,6 +22,10 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
     ~TraceWriter();
+
+    std::optional<int64_t> before(const calls::Call&) override { return std::nullopt; }
+    void after(const calls::Call& call, int64_t result) override;
+    void misuse(const calls::Call&, const char*) override {}
 
     // False (with errno set) when the file cannot be made.
     bool open(const std::string& path);

@@ -6,7 +6,10 @@
 // state, display modes, surfaces, flips, locks, lost surfaces and blits. It
 // reaches the outside world only through the Backend below. A backend (a
 // desktop window, a capture to files, a web page) implements these calls and
-// nothing else; it needs to know nothing of Win32 or DirectDraw.
+// nothing else; it needs to know nothing of Win32 or DirectDraw. Watching the
+// calls themselves (a trace, the tests' record) is for an observer of calls
+// (platform/common/call_observer.h); what tests and tools may do beyond a
+// user's input is in hooks.h.
 //
 // Rules for every call:
 // - All calls come from the program's one thread, from inside one of its
@@ -87,8 +90,6 @@ public:
     // A click on the dialog control `id` as a whole (a backend that places
     // its own controls, or a script). Disabled controls ignore it.
     virtual void dialog_click(int id) = 0;
-    // Test switch: makes a control usable that the dialog template disables.
-    virtual void dialog_enable(int id) = 0;
 
 protected:
     ~InputSink() = default;
@@ -110,8 +111,8 @@ public:
 
     // Report to `sink` everything that happened since the last call, without
     // waiting. Called inside GetAsyncKeyState, Lock, Flip and Blt, as the
-    // program has no message loop (and once as a dialog opens, see
-    // open_dialog): outside dialogs this is the only time input is taken.
+    // program has no message loop: outside dialogs this is the only time
+    // input is taken.
     virtual void pump_input(InputSink& sink) = 0;
     // Like pump_input, but wait up to timeout_ms for the first input when
     // there is none. Called in the loop of a modal dialog, between draws. A
@@ -155,8 +156,7 @@ public:
     // desktop (it may stay hidden until the first draw_dialog). Its size in
     // unscaled pixels, frame and caption included, is
     // DialogModel::window_width()/window_height(). False when it cannot be
-    // shown (the program then gets a failure). The next pump_input comes
-    // before the dialog is initialised: the time for dialog_enable switches.
+    // shown (the program then gets a failure).
     virtual bool open_dialog(const DialogModel& dialog) = 0;
     // Draw the dialog as the model says now (checks, focus, pushed button),
     // shown in front with the focus. Called after every change, between waits.
@@ -169,16 +169,6 @@ public:
     // A message box with one OK button: show it and return when the user has
     // read it (a backend without a user writes it to stderr and returns).
     virtual void show_message(const char* caption, const char* text) = 0;
-
-    // --- trace (optional) -------------------------------------------------
-
-    // After each emulated call of note (creating windows, surfaces, display
-    // modes...) with its name and result, in call order. For a backend that
-    // keeps a record of the run; the others ignore it.
-    virtual void note_call(const char* /*name*/, int64_t /*result*/) {}
-    // After each key state query: the key's code and the 16-bit state the
-    // program got (0x8000 down, 0x0001 pressed since the last query).
-    virtual void note_key_state(int /*virtual_key*/, uint16_t /*state*/) {}
 };
 
 // The backend the emulated calls use from now on; null: none (every call

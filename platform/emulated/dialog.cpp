@@ -30,6 +30,22 @@ std::vector<ModalDialog*>& open_dialogs()
     return dialogs;
 }
 
+// The controls dialogs offer whatever their template says (enable_dialog_control).
+std::vector<int>& enabled_controls()
+{
+    static std::vector<int> ids;
+    return ids;
+}
+
+INT_PTR call_procedure(ModalDialog& dialog, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    using namespace calls;
+    const Argument arguments[] = {pointer(Kind::handle, dialog.window), calls::message(message),
+                                  calls::wparam(wparam), number(lparam)};
+    return observed<INT_PTR>({"DlgProc", nullptr, arguments},
+                             [&] { return dialog.procedure(dialog.window, message, wparam, lparam); });
+}
+
 ModalDialog* dialog_of(HWND window)
 {
     for (ModalDialog* dialog : open_dialogs()) {
@@ -48,8 +64,8 @@ ModalDialog* innermost()
 void send_command(ModalDialog& dialog, std::optional<int> id)
 {
     if (id) {
-        dialog.procedure(dialog.window, WM_COMMAND,
-                         static_cast<WPARAM>(static_cast<WORD>(*id)) | (static_cast<WPARAM>(kButtonClicked) << 16), 0);
+        call_procedure(dialog, WM_COMMAND,
+                       static_cast<WPARAM>(static_cast<WORD>(*id)) | (static_cast<WPARAM>(kButtonClicked) << 16), 0);
     }
 }
 
@@ -75,8 +91,7 @@ INT_PTR run_dialog(ModalDialog& dialog, LPARAM init_param)
     if (!shown_on.open_dialog(dialog.model)) {
         return kDialogFailed;
     }
-    pump_input();  // the backend's switches for the dialog, before it is initialised
-    if (dialog.procedure(dialog.window, WM_INITDIALOG, 0, init_param)) {
+    if (call_procedure(dialog, WM_INITDIALOG, 0, init_param)) {
         dialog.model.focus_first_tab_stop();
     }
     if (!dialog.ended) {
@@ -131,11 +146,24 @@ void dialog_click(int id)
     }
 }
 
-void dialog_enable(int id)
+void enable_dialog_control(int id)
 {
-    if (ModalDialog* dialog = innermost()) {
-        dialog->model.enable(id);
+    enabled_controls().push_back(id);
+}
+
+void reset_dialogs()
+{
+    enabled_controls().clear();
+}
+
+bool send_to_dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result)
+{
+    ModalDialog* dialog = dialog_of(window);
+    if (dialog == nullptr) {
+        return false;
     }
+    result = call_procedure(*dialog, message, wparam, lparam);
+    return true;
 }
 
 void dialog_close_requested()
@@ -148,54 +176,86 @@ void dialog_close_requested()
 
 }  // namespace emulated
 
+using calls::Argument;
+using calls::Kind;
+using calls::observed;
+
 extern "C" {
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND, DLGPROC dialog_proc, LPARAM init_param)
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC dialog_proc,
+                               LPARAM init_param)
 {
     using namespace emulated;
-    const DialogTemplate* dialog_template =
-        template_name != nullptr && IS_INTRESOURCE(template_name)
-            ? find_dialog_template(static_cast<int>(reinterpret_cast<uintptr_t>(template_name)))
-            : nullptr;
-    std::optional<DialogModel> model;
-    if (dialog_template != nullptr) {
-        model = DialogModel::build(*dialog_template);
-    }
-    INT_PTR result = kDialogFailed;
-    if (model && dialog_proc != nullptr && backend() != nullptr) {
+    const Argument arguments[] = {calls::pointer(Kind::handle, instance), calls::pointer(Kind::text, template_name),
+                                  calls::pointer(Kind::handle, owner), calls::procedure(dialog_proc),
+                                  calls::number(init_param)};
+    return observed<INT_PTR>({"DialogBoxParamA", nullptr, arguments}, [&] {
+        const DialogTemplate* dialog_template =
+            template_name != nullptr && IS_INTRESOURCE(template_name)
+                ? find_dialog_template(static_cast<int>(reinterpret_cast<uintptr_t>(template_name)))
+                : nullptr;
+        std::optional<DialogModel> model;
+        if (dialog_template != nullptr) {
+            model = DialogModel::build(*dialog_template);
+        }
+        if (!model || dialog_proc == nullptr || backend() == nullptr) {
+            return kDialogFailed;
+        }
+        for (const int id : enabled_controls()) {
+            model->enable(id);
+        }
         ModalDialog dialog{std::move(*model), dialog_proc, new_dialog_window()};
         open_dialogs().push_back(&dialog);
-        result = run_dialog(dialog, init_param);
+        const INT_PTR result = run_dialog(dialog, init_param);
         std::erase(open_dialogs(), &dialog);
         end_dialog_window(dialog.window);
-    }
-    if (backend() != nullptr) {
-        backend()->note_call("DialogBoxParamA", result);
-    }
-    return result;
+        return result;
+    });
 }
 
 BOOL WINAPI CheckDlgButton(HWND dialog_window, int id, UINT check)
 {
-    emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
-    return dialog != nullptr && dialog->model.set_checked(id, check != BST_UNCHECKED) ? TRUE : FALSE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, dialog_window), calls::number(id),
+                                  calls::number(check)};
+    const calls::Call call = {"CheckDlgButton", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
+        if (dialog == nullptr) {
+            calls::misuse(call, "outside a dialog");
+            return FALSE;
+        }
+        return dialog->model.set_checked(id, check != BST_UNCHECKED) ? TRUE : FALSE;
+    });
 }
 
 UINT WINAPI IsDlgButtonChecked(HWND dialog_window, int id)
 {
-    const emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
-    return dialog != nullptr && dialog->model.checked(id) ? BST_CHECKED : BST_UNCHECKED;
+    const Argument arguments[] = {calls::pointer(Kind::handle, dialog_window), calls::number(id)};
+    const calls::Call call = {"IsDlgButtonChecked", nullptr, arguments};
+    return observed<UINT>(call, [&]() -> UINT {
+        const emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
+        if (dialog == nullptr) {
+            calls::misuse(call, "outside a dialog");
+            return BST_UNCHECKED;
+        }
+        return dialog->model.checked(id) ? BST_CHECKED : BST_UNCHECKED;
+    });
 }
 
 BOOL WINAPI EndDialog(HWND dialog_window, INT_PTR result)
 {
-    emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
-    if (dialog == nullptr) {
-        return FALSE;
-    }
-    dialog->ended = true;
-    dialog->result = result;
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, dialog_window), calls::number(result)};
+    const calls::Call call = {"EndDialog", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        emulated::ModalDialog* dialog = emulated::dialog_of(dialog_window);
+        if (dialog == nullptr) {
+            calls::misuse(call, "outside a dialog");
+            return FALSE;
+        }
+        dialog->ended = true;
+        dialog->result = result;
+        return TRUE;
+    });
 }
 
 }  // extern "C"

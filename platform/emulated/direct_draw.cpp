@@ -11,16 +11,11 @@ namespace {
 constexpr DWORD kLargestSide = 16384;
 constexpr DWORD kMostBackBuffers = 3;
 
-std::vector<std::unique_ptr<DirectDraw>>& live_objects()
+// Every DirectDraw object made, released ones too.
+std::vector<std::unique_ptr<DirectDraw>>& all_objects()
 {
     static std::vector<std::unique_ptr<DirectDraw>> objects;
     return objects;
-}
-
-template <typename Object>
-void erase_object(std::vector<std::unique_ptr<Object>>& objects, const Object* object)
-{
-    std::erase_if(objects, [object](const std::unique_ptr<Object>& entry) { return entry.get() == object; });
 }
 
 bool is_surface_depth(DWORD bits)
@@ -44,63 +39,109 @@ int mode_depth(DWORD bits, int desktop_bits)
     }
 }
 
-HRESULT noted(const char* name, HRESULT result)
-{
-    if (backend() != nullptr) {
-        backend()->note_call(name, result);
-    }
-    return result;
-}
-
 }  // namespace
+
+using calls::Argument;
+using calls::Kind;
+using calls::observed;
 
 ULONG Clipper::Release()
 {
-    const ULONG left = --references_;
-    if (left == 0) {
-        owner_.destroy(this);
-    }
-    return left;
+    const calls::Call call = {"Release", this, {}};
+    return observed<ULONG>(call, [&]() -> ULONG {
+        if (released_) {
+            calls::misuse(call, "on a released clipper");
+            return 0;
+        }
+        const ULONG left = --references_;
+        if (left == 0) {
+            owner_.release(this);
+        }
+        return left;
+    });
 }
 
 HRESULT Clipper::SetHWnd(DWORD flags, HWND window)
 {
-    if (flags != 0 || (window != nullptr && !is_live_window(window))) {
-        return DDERR_INVALIDPARAMS;
-    }
-    window_ = window;
-    return DD_OK;
+    const Argument arguments[] = {calls::number(flags), calls::pointer(Kind::handle, window)};
+    const calls::Call call = {"SetHWnd", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, "on a released clipper");
+            return DDERR_GENERIC;
+        }
+        if (flags != 0 || (window != nullptr && !is_live_window(window))) {
+            return DDERR_INVALIDPARAMS;
+        }
+        window_ = window;
+        return DD_OK;
+    });
 }
 
 ULONG DirectDraw::Release()
 {
-    const ULONG left = --references_;
-    if (left == 0) {
-        leave_fullscreen();
-        erase_object(live_objects(), this);
-    }
-    return left;
+    const calls::Call call = {"Release", this, {}};
+    return observed<ULONG>(call, [&]() -> ULONG {
+        if (released_) {
+            calls::misuse(call, "on a released DirectDraw object");
+            return 0;
+        }
+        const ULONG left = --references_;
+        if (left == 0) {
+            // Everything made through the object goes with it.
+            leave_fullscreen();
+            released_ = true;
+            for (const auto& surface : surfaces_) {
+                surface->release();
+            }
+            for (const auto& clipper : clippers_) {
+                clipper->release();
+            }
+            has_primary_ = false;
+        }
+        return left;
+    });
 }
 
 HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer)
 {
-    if (clipper == nullptr || flags != 0 || outer != nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    clippers_.push_back(std::make_unique<Clipper>(*this));
-    *clipper = clippers_.back().get();
-    return DD_OK;
+    const Argument arguments[] = {calls::number(flags), calls::pointer(Kind::place, clipper),
+                                  calls::pointer(Kind::handle, outer)};
+    const calls::Call call = {"CreateClipper", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, "on a released DirectDraw object");
+            return DDERR_GENERIC;
+        }
+        if (clipper == nullptr || flags != 0 || outer != nullptr) {
+            return DDERR_INVALIDPARAMS;
+        }
+        clippers_.push_back(std::make_unique<Clipper>(*this));
+        *clipper = clippers_.back().get();
+        return DD_OK;
+    });
 }
 
 HRESULT DirectDraw::CreateSurface(LPDDSURFACEDESC desc, IDirectDrawSurface** surface, IUnknown* outer)
 {
-    if (desc == nullptr || surface == nullptr || outer != nullptr || desc->dwSize != sizeof(DDSURFACEDESC) ||
-        (desc->dwFlags & DDSD_CAPS) == 0) {
-        return noted("CreateSurface", DDERR_INVALIDPARAMS);
-    }
-    return noted("CreateSurface", create_surface(*desc, surface));
+    const Argument arguments[] = {calls::pointer(Kind::description, desc), calls::pointer(Kind::place, surface),
+                                  calls::pointer(Kind::handle, outer)};
+    const calls::Call call = {"CreateSurface", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, "on a released DirectDraw object");
+            return DDERR_GENERIC;
+        }
+        if (desc != nullptr && desc->dwSize != sizeof(DDSURFACEDESC)) {
+            calls::misuse(call, "with a bad surface description");
+        }
+        if (desc == nullptr || surface == nullptr || outer != nullptr || desc->dwSize != sizeof(DDSURFACEDESC) ||
+            (desc->dwFlags & DDSD_CAPS) == 0) {
+            return DDERR_INVALIDPARAMS;
+        }
+        return create_surface(*desc, surface);
+    });
 }
-
 HRESULT DirectDraw::create_surface(const DDSURFACEDESC& desc, IDirectDrawSurface** surface)
 {
     const DWORD caps = desc.ddsCaps.dwCaps;
@@ -177,34 +218,60 @@ Desktop DirectDraw::screen() const
 
 HRESULT DirectDraw::SetCooperativeLevel(HWND window, DWORD flags)
 {
+    const Argument arguments[] = {calls::pointer(Kind::handle, window), calls::flags(flags)};
+    const calls::Call call = {"SetCooperativeLevel", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, "on a released DirectDraw object");
+            return DDERR_GENERIC;
+        }
+        return set_cooperative_level(window, flags);
+    });
+}
+
+HRESULT DirectDraw::set_cooperative_level(HWND window, DWORD flags)
+{
     if (flags == (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN)) {
         if (!is_live_window(window) || window->backend_window == 0) {
-            return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+            return DDERR_INVALIDPARAMS;
         }
         backend()->set_fullscreen(window->backend_window, true);
         window_ = window;
         exclusive_ = true;
-        return noted("SetCooperativeLevel", DD_OK);
+        return DD_OK;
     }
     if (flags == DDSCL_NORMAL) {
         if (window != nullptr && !is_live_window(window)) {
-            return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+            return DDERR_INVALIDPARAMS;
         }
         leave_fullscreen();
         window_ = window;
-        return noted("SetCooperativeLevel", DD_OK);
+        return DD_OK;
     }
-    return noted("SetCooperativeLevel", DDERR_INVALIDPARAMS);
+    return DDERR_INVALIDPARAMS;
 }
 
 HRESULT DirectDraw::SetDisplayMode(DWORD width, DWORD height, DWORD bits_per_pixel)
 {
+    const Argument arguments[] = {calls::number(width), calls::number(height), calls::number(bits_per_pixel)};
+    const calls::Call call = {"SetDisplayMode", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, "on a released DirectDraw object");
+            return DDERR_GENERIC;
+        }
+        return set_display_mode(width, height, bits_per_pixel);
+    });
+}
+
+HRESULT DirectDraw::set_display_mode(DWORD width, DWORD height, DWORD bits_per_pixel)
+{
     const int depth = mode_depth(bits_per_pixel, backend()->desktop().bits_per_pixel);
     if (depth == 0 || width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
-        return noted("SetDisplayMode", DDERR_INVALIDMODE);
+        return DDERR_INVALIDMODE;
     }
     mode_ = {static_cast<int>(width), static_cast<int>(height), depth};
-    return noted("SetDisplayMode", DD_OK);
+    return DD_OK;
 }
 
 void DirectDraw::leave_fullscreen()
@@ -215,55 +282,90 @@ void DirectDraw::leave_fullscreen()
     exclusive_ = false;
 }
 
-void DirectDraw::destroy(Surface* surface)
+void DirectDraw::release(Surface* surface)
 {
     if (surface->is_primary()) {
         has_primary_ = false;
     }
-    erase_object(surfaces_, surface);
+    surface->release();
 }
 
-void DirectDraw::destroy(Clipper* clipper)
+void DirectDraw::release(Clipper* clipper)
 {
     for (const auto& surface : surfaces_) {
         surface->forget_clipper(clipper);
     }
-    erase_object(clippers_, clipper);
+    clipper->release();
 }
 
 void DirectDraw::lose_surfaces()
 {
     for (const auto& surface : surfaces_) {
-        surface->lose();
+        if (!surface->released()) {
+            surface->lose();
+        }
     }
+}
+
+const Surface* DirectDraw::find(const IDirectDrawSurface* surface) const
+{
+    for (const auto& made : surfaces_) {
+        if (const Surface* found = made->find(surface)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 HRESULT WINAPI direct_draw_create(GUID* driver, LPDIRECTDRAW* direct_draw, IUnknown* outer)
 {
-    if (direct_draw == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    *direct_draw = nullptr;
-    if (driver != nullptr || outer != nullptr || backend() == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    live_objects().push_back(std::make_unique<DirectDraw>());
-    *direct_draw = live_objects().back().get();
-    return DD_OK;
+    const Argument arguments[] = {calls::pointer(Kind::place, driver), calls::pointer(Kind::place, direct_draw),
+                                  calls::pointer(Kind::handle, outer)};
+    return observed<HRESULT>({"DirectDrawCreate", nullptr, arguments}, [&] {
+        if (direct_draw == nullptr) {
+            return DDERR_INVALIDPARAMS;
+        }
+        *direct_draw = nullptr;
+        if (driver != nullptr || outer != nullptr || backend() == nullptr) {
+            return DDERR_INVALIDPARAMS;
+        }
+        all_objects().push_back(std::make_unique<DirectDraw>());
+        *direct_draw = all_objects().back().get();
+        return DD_OK;
+    });
 }
 
 void lose_exclusive_surfaces(HWND window)
 {
-    for (const auto& object : live_objects()) {
-        if (object->exclusive() && object->window() == window) {
+    for (const auto& object : all_objects()) {
+        if (!object->released() && object->exclusive() && object->window() == window) {
             object->lose_surfaces();
         }
     }
 }
 
+void lose_all_surfaces()
+{
+    for (const auto& object : all_objects()) {
+        if (!object->released()) {
+            object->lose_surfaces();
+        }
+    }
+}
+
+Pixels surface_pixels(IDirectDrawSurface* surface)
+{
+    for (const auto& object : all_objects()) {
+        if (const Surface* found = object->find(surface)) {
+            return found->pixels();
+        }
+    }
+    return {};
+}
+
 void reset_direct_draw()
 {
-    live_objects().clear();
+    all_objects().clear();
 }
 
 }  // namespace emulated

@@ -1,5 +1,7 @@
 // The DirectDraw objects: the DirectDraw object, which owns every surface and
-// clipper made through it; surfaces over SurfaceMemory; clippers.
+// clipper made through it; surfaces over SurfaceMemory; clippers. A released
+// object is kept as a tombstone until use_backend: a call on it does nothing,
+// fails and is reported as a misuse, and its address is never handed out again.
 #pragma once
 
 #include <memory>
@@ -20,11 +22,14 @@ public:
     HRESULT SetHWnd(DWORD flags, HWND window) override;
 
     HWND window() const { return window_; }
+    bool released() const { return released_; }
+    void release() { released_ = true; }
 
 private:
     DirectDraw& owner_;
     HWND window_ = nullptr;
     ULONG references_ = 1;
+    bool released_ = false;
 };
 
 class Surface final : public IDirectDrawSurface {
@@ -47,9 +52,20 @@ public:
     void lose();
     void forget_clipper(const Clipper* clipper);
     bool is_primary() const { return (caps_ & DDSCAPS_PRIMARYSURFACE) != 0; }
-    const SurfaceMemory& memory() const { return *memory_; }
+    bool released() const { return released_; }
+    // Makes this surface, and the back buffers of its chain, tombstones.
+    void release();
+    // This surface or one of its back buffers, if it is `surface`.
+    const Surface* find(const IDirectDrawSurface* surface) const;
+    // What it shows now; nothing once released.
+    Pixels pixels() const;
 
 private:
+    HRESULT blt(LPRECT dest_rect, Surface* from, LPRECT source_rect, DDBLTFX* effects);
+    HRESULT flip(IDirectDrawSurface* target);
+    HRESULT lock(const calls::Call& call, LPRECT rect, LPDDSURFACEDESC desc);
+    HRESULT unlock(const calls::Call& call, LPVOID surface_pointer);
+    HRESULT restore();
     bool chain_busy() const;
     void present(const RECT& region);
 
@@ -62,6 +78,8 @@ private:
     uint8_t* locked_ = nullptr;
     ULONG references_ = 1;
     bool lost_ = false;
+    bool released_ = false;
+    bool stray_writes_reported_ = false;
 };
 
 class DirectDraw final : public IDirectDraw {
@@ -74,12 +92,16 @@ public:
 
     HWND window() const { return window_; }
     bool exclusive() const { return exclusive_; }
-    void destroy(Surface* surface);
-    void destroy(Clipper* clipper);
+    bool released() const { return released_; }
+    void release(Surface* surface);
+    void release(Clipper* clipper);
     void lose_surfaces();
     void leave_fullscreen();
+    const Surface* find(const IDirectDrawSurface* surface) const;
 
 private:
+    HRESULT set_cooperative_level(HWND window, DWORD flags);
+    HRESULT set_display_mode(DWORD width, DWORD height, DWORD bits_per_pixel);
     HRESULT create_surface(const DDSURFACEDESC& desc, IDirectDrawSurface** surface);
     HRESULT create_flip_chain(const DDSURFACEDESC& desc, IDirectDrawSurface** surface);
     Surface* keep(std::unique_ptr<Surface> surface);
@@ -89,6 +111,7 @@ private:
     HWND window_ = nullptr;
     bool exclusive_ = false;
     bool has_primary_ = false;
+    bool released_ = false;
     ULONG references_ = 1;
     std::vector<std::unique_ptr<Surface>> surfaces_;
     std::vector<std::unique_ptr<Clipper>> clippers_;

@@ -1,11 +1,14 @@
 // What the emulated calls share among themselves (not for backends): the
 // backend in use, the window records, input, and the DirectDraw entry point.
+// Every call reports to the observer of calls (platform/common/call_observer.h).
 #pragma once
 
 #include <string>
 
 #include "platform/api/directdraw_api.h"
+#include "platform/common/call_observer.h"
 #include "platform/emulated/backend.h"
+#include "platform/emulated/hooks.h"
 
 struct HWND__ {
     bool alive = true;
@@ -28,6 +31,8 @@ InputSink& input_sink();
 
 // Windows.
 bool is_live_window(HWND window);
+// Runs a program window's procedure, observed as a call "WndProc".
+LRESULT call_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The window's client area on screen; false for no live window.
 bool client_on_screen(HWND window, RECT& client);
 // The most recently made window of the program (the show window), or null.
@@ -47,8 +52,9 @@ void end_dialog_window(HWND window);
 void dialog_key(Key key, bool down, bool shift);
 void dialog_pointer(int x, int y, PointerAction action);
 void dialog_click(int id);
-void dialog_enable(int id);
 void dialog_close_requested();
+// A message to the procedure of the open dialog `window`; false when there is none.
+bool send_to_dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 
 // DirectDraw.
 HRESULT WINAPI direct_draw_create(GUID* driver, LPDIRECTDRAW* direct_draw, IUnknown* outer);
@@ -59,5 +65,6 @@ void reset_windows();
 void reset_input();
 void reset_modules();
 void reset_direct_draw();
+void reset_dialogs();
 
 }  // namespace emulated

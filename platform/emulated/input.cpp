@@ -30,7 +30,6 @@ struct Input final : InputSink {
     void close_requested(int) override { dialog_close_requested(); }
     void dialog_pointer(int x, int y, PointerAction action) override { emulated::dialog_pointer(x, y, action); }
     void dialog_click(int id) override { emulated::dialog_click(id); }
-    void dialog_enable(int id) override { emulated::dialog_enable(id); }
 
     static int virtual_key_of(Key key)
     {
@@ -65,6 +64,11 @@ InputSink& input_sink()
     return input();
 }
 
+InputSink& input_now()
+{
+    return input();
+}
+
 void pump_input()
 {
     Input& state = input();
@@ -85,15 +89,16 @@ void reset_input()
 
 extern "C" SHORT WINAPI GetAsyncKeyState(int virtual_key)
 {
-    emulated::pump_input();
-    uint16_t state = 0;
-    if (virtual_key >= 0 && virtual_key < 256) {
-        uint8_t& key = emulated::input().keys[virtual_key];
-        state = static_cast<uint16_t>(((key & emulated::kDown) != 0 ? 0x8000 : 0) | ((key & emulated::kPressed) != 0 ? 1 : 0));
-        key &= emulated::kDown;
-    }
-    if (emulated::backend() != nullptr) {
-        emulated::backend()->note_key_state(virtual_key, state);
-    }
-    return static_cast<SHORT>(state);
+    const calls::Argument arguments[] = {calls::key(virtual_key)};
+    return calls::observed<SHORT>({"GetAsyncKeyState", nullptr, arguments}, [&] {
+        emulated::pump_input();
+        uint16_t state = 0;
+        if (virtual_key >= 0 && virtual_key < 256) {
+            uint8_t& key = emulated::input().keys[virtual_key];
+            state = static_cast<uint16_t>(((key & emulated::kDown) != 0 ? 0x8000 : 0) |
+                                          ((key & emulated::kPressed) != 0 ? 1 : 0));
+            key &= emulated::kDown;
+        }
+        return static_cast<SHORT>(state);
+    });
 }

@@ -36,30 +36,41 @@ extern "C" {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR module_name)
 {
-    if (module_name == nullptr) {
-        return &emulated::program_module;
-    }
-    return emulated::direct_draw_loaded && emulated::is_direct_draw_name(module_name) ? &emulated::direct_draw_module
-                                                                                      : nullptr;
+    const calls::Argument arguments[] = {calls::pointer(calls::Kind::text, module_name)};
+    return calls::observed<HMODULE>({"GetModuleHandleA", nullptr, arguments}, [&]() -> HMODULE {
+        if (module_name == nullptr) {
+            return &emulated::program_module;
+        }
+        return emulated::direct_draw_loaded && emulated::is_direct_draw_name(module_name)
+                   ? &emulated::direct_draw_module
+                   : nullptr;
+    });
 }
 
 HMODULE WINAPI LoadLibraryA(LPCSTR file_name)
 {
-    if (!emulated::is_direct_draw_name(file_name)) {
-        return nullptr;
-    }
-    emulated::direct_draw_loaded = true;
-    return &emulated::direct_draw_module;
+    const calls::Argument arguments[] = {calls::pointer(calls::Kind::text, file_name)};
+    return calls::observed<HMODULE>({"LoadLibraryA", nullptr, arguments}, [&]() -> HMODULE {
+        if (!emulated::is_direct_draw_name(file_name)) {
+            return nullptr;
+        }
+        emulated::direct_draw_loaded = true;
+        return &emulated::direct_draw_module;
+    });
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name)
 {
-    if (module != &emulated::direct_draw_module || proc_name == nullptr || IS_INTRESOURCE(proc_name) ||
-        std::string_view(proc_name) != "DirectDrawCreate") {
-        return nullptr;
-    }
-    // Through the generic function type, as a looked-up entry point has no type of its own.
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&emulated::direct_draw_create));
+    const calls::Argument arguments[] = {calls::pointer(calls::Kind::handle, module),
+                                         calls::pointer(calls::Kind::text, proc_name)};
+    return calls::observed<FARPROC>({"GetProcAddress", nullptr, arguments}, [&]() -> FARPROC {
+        if (module != &emulated::direct_draw_module || proc_name == nullptr || IS_INTRESOURCE(proc_name) ||
+            std::string_view(proc_name) != "DirectDrawCreate") {
+            return nullptr;
+        }
+        // Through the generic function type, as a looked-up entry point has no type of its own.
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&emulated::direct_draw_create));
+    });
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 // Surfaces: lock and unlock, flips of the chain, scaled and clipped blits,
 // lost surfaces and Restore. A flip of the primary surface, or a blit onto
-// it, shows the picture through the backend.
+// it, shows the picture through the backend. While an observer of calls
+// watches, each unlock also checks that nothing was written outside the rows.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/common/rgb_pixel_format.h"
 #include "platform/emulated/direct_draw.h"
+#include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
 
@@ -40,17 +42,63 @@ Surface::Surface(DirectDraw& owner, DWORD caps, int width, int height, int bits_
 {
 }
 
+using calls::Argument;
+using calls::Kind;
+using calls::observed;
+
+namespace {
+
+constexpr char kReleased[] = "on a released surface";
+
+}  // namespace
+
 ULONG Surface::Release()
 {
-    if (references_ == 0) {
-        return 0;
+    const calls::Call call = {"Release", this, {}};
+    return observed<ULONG>(call, [&]() -> ULONG {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return 0;
+        }
+        if (references_ == 0) {
+            calls::misuse(call, "with no reference left");
+            return 0;
+        }
+        const ULONG left = --references_;
+        // A back buffer was made with its flip chain and goes with it.
+        if (left == 0 && front_ == nullptr) {
+            owner_.release(this);
+        }
+        return left;
+    });
+}
+
+void Surface::release()
+{
+    released_ = true;
+    locked_ = nullptr;
+    memory_.reset();
+    for (const auto& back : back_buffers_) {
+        back->release();
     }
-    const ULONG left = --references_;
-    // A back buffer was made with its flip chain and goes with it.
-    if (left == 0 && front_ == nullptr) {
-        owner_.destroy(this);
+}
+
+const Surface* Surface::find(const IDirectDrawSurface* surface) const
+{
+    if (surface == this) {
+        return this;
     }
-    return left;
+    for (const auto& back : back_buffers_) {
+        if (back.get() == surface) {
+            return back.get();
+        }
+    }
+    return nullptr;
+}
+
+Pixels Surface::pixels() const
+{
+    return released_ ? Pixels{} : memory_->pixels();
 }
 
 bool Surface::chain_busy() const
@@ -59,10 +107,26 @@ bool Surface::chain_busy() const
            std::any_of(back_buffers_.begin(), back_buffers_.end(), [](const auto& back) { return back->locked_; });
 }
 
-HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface* source, LPRECT source_rect, DWORD, DDBLTFX* effects)
+HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface* source, LPRECT source_rect, DWORD flags,
+                     DDBLTFX* effects)
+{
+    auto* from = static_cast<Surface*>(source);
+    const Argument arguments[] = {calls::pointer(Kind::rect, dest_rect), calls::pointer(Kind::object, source),
+                                  calls::pointer(Kind::rect, source_rect), calls::flags(flags),
+                                  calls::pointer(Kind::sized, effects)};
+    const calls::Call call = {"Blt", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_ || (from != nullptr && from->released_)) {
+            calls::misuse(call, released_ ? kReleased : "from a released surface");
+            return DDERR_GENERIC;
+        }
+        return blt(dest_rect, from, source_rect, effects);
+    });
+}
+
+HRESULT Surface::blt(LPRECT dest_rect, Surface* from, LPRECT source_rect, DDBLTFX* effects)
 {
     pump_input();
-    auto* from = static_cast<Surface*>(source);
     if (effects != nullptr) {
         return DDERR_UNSUPPORTED;  // colour fills and effects: the show needs none
     }
@@ -97,7 +161,20 @@ HRESULT Surface::Blt(LPRECT dest_rect, IDirectDrawSurface* source, LPRECT source
     return DD_OK;
 }
 
-HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD)
+HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD flags)
+{
+    const Argument arguments[] = {calls::pointer(Kind::object, target), calls::flags(flags)};
+    const calls::Call call = {"Flip", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        return flip(target);
+    });
+}
+
+HRESULT Surface::flip(IDirectDrawSurface* target)
 {
     pump_input();
     if (back_buffers_.empty()) {
@@ -125,48 +202,88 @@ void Surface::present(const RECT& region)
 {
     HWND window = clipper_ != nullptr && clipper_->window() != nullptr ? clipper_->window() : owner_.window();
     if (is_live_window(window) && window->backend_window != 0) {
-        backend()->present(window->backend_window, memory_->pixels(),
+        present_on_backend(window->backend_window, memory_->pixels(),
                            {region.left, region.top, region.right - region.left, region.bottom - region.top});
     }
 }
 
 HRESULT Surface::GetAttachedSurface(LPDDSCAPS caps, IDirectDrawSurface** attached)
 {
-    if (caps == nullptr || attached == nullptr) {
-        return DDERR_INVALIDPARAMS;
-    }
-    if ((caps->dwCaps & DDSCAPS_BACKBUFFER) == 0 || back_buffers_.empty()) {
-        return DDERR_NOTFOUND;
-    }
-    ++back_buffers_.front()->references_;
-    *attached = back_buffers_.front().get();
-    return DD_OK;
+    const Argument arguments[] = {calls::pointer(Kind::caps, caps), calls::pointer(Kind::place, attached)};
+    const calls::Call call = {"GetAttachedSurface", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        if (caps == nullptr || attached == nullptr) {
+            return DDERR_INVALIDPARAMS;
+        }
+        if ((caps->dwCaps & DDSCAPS_BACKBUFFER) == 0 || back_buffers_.empty()) {
+            return DDERR_NOTFOUND;
+        }
+        ++back_buffers_.front()->references_;
+        *attached = back_buffers_.front().get();
+        return DD_OK;
+    });
 }
 
 HRESULT Surface::GetPixelFormat(LPDDPIXELFORMAT format)
 {
-    if (format == nullptr || format->dwSize != sizeof(DDPIXELFORMAT)) {
-        return DDERR_INVALIDPARAMS;
-    }
-    fill_rgb_pixel_format(*format, static_cast<DWORD>(memory_->bits_per_pixel()));
-    return DD_OK;
+    const Argument arguments[] = {calls::pointer(Kind::sized, format)};
+    const calls::Call call = {"GetPixelFormat", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        if (format == nullptr || format->dwSize != sizeof(DDPIXELFORMAT)) {
+            calls::misuse(call, "with a bad structure size");
+            return DDERR_INVALIDPARAMS;
+        }
+        fill_rgb_pixel_format(*format, static_cast<DWORD>(memory_->bits_per_pixel()));
+        return DD_OK;
+    });
 }
 
 HRESULT Surface::IsLost()
 {
-    return lost_ ? DDERR_SURFACELOST : DD_OK;
+    const calls::Call call = {"IsLost", this, {}};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        return lost_ ? DDERR_SURFACELOST : DD_OK;
+    });
 }
 
-HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE)
+HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD flags, HANDLE event)
+{
+    const Argument arguments[] = {calls::pointer(Kind::rect, rect), calls::pointer(Kind::place, desc),
+                                  calls::flags(flags), calls::pointer(Kind::handle, event)};
+    const calls::Call call = {"Lock", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        return lock(call, rect, desc);
+    });
+}
+
+HRESULT Surface::lock(const calls::Call& call, LPRECT rect, LPDDSURFACEDESC desc)
 {
     pump_input();
     if (desc == nullptr || desc->dwSize != sizeof(DDSURFACEDESC)) {
+        calls::misuse(call, "with a bad surface description");
         return DDERR_INVALIDPARAMS;
     }
     if (lost_) {
         return DDERR_SURFACELOST;
     }
     if (locked_ != nullptr) {
+        calls::misuse(call, "while locked");
         return DDERR_SURFACEBUSY;
     }
     RECT area;
@@ -189,8 +306,20 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC desc, DWORD, HANDLE)
 
 HRESULT Surface::Restore()
 {
+    const calls::Call call = {"Restore", this, {}};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        return restore();
+    });
+}
+
+HRESULT Surface::restore()
+{
     if (front_ != nullptr) {
-        return front_->Restore();  // the chain is restored as a whole
+        return front_->restore();  // the chain is restored as a whole
     }
     if (!lost_) {
         return DD_OK;
@@ -210,19 +339,51 @@ HRESULT Surface::Restore()
 
 HRESULT Surface::SetClipper(IDirectDrawClipper* clipper)
 {
-    clipper_ = static_cast<Clipper*>(clipper);
-    return DD_OK;
+    auto* given = static_cast<Clipper*>(clipper);
+    const Argument arguments[] = {calls::pointer(Kind::object, clipper)};
+    const calls::Call call = {"SetClipper", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        if (given != nullptr && given->released()) {
+            calls::misuse(call, "with a released clipper");
+            return DDERR_INVALIDPARAMS;
+        }
+        clipper_ = given;
+        return DD_OK;
+    });
 }
 
 HRESULT Surface::Unlock(LPVOID surface_pointer)
 {
+    const Argument arguments[] = {calls::pointer(Kind::place, surface_pointer)};
+    const calls::Call call = {"Unlock", this, arguments};
+    return observed<HRESULT>(call, [&] {
+        if (released_) {
+            calls::misuse(call, kReleased);
+            return DDERR_GENERIC;
+        }
+        return unlock(call, surface_pointer);
+    });
+}
+
+HRESULT Surface::unlock(const calls::Call& call, LPVOID surface_pointer)
+{
     if (locked_ == nullptr) {
-        return DDERR_GENERIC;  // not locked
+        calls::misuse(call, "without a lock");
+        return DDERR_GENERIC;
     }
     if (surface_pointer != nullptr && surface_pointer != locked_) {
+        calls::misuse(call, "with a pointer the lock did not hand out");
         return DDERR_INVALIDPARAMS;
     }
     locked_ = nullptr;
+    if (calls::observer() != nullptr && !stray_writes_reported_ && !memory_->only_rows_written()) {
+        stray_writes_reported_ = true;
+        calls::misuse(call, "bytes written outside the rows of the surface");
+    }
     return DD_OK;
 }
 

@@ -1,5 +1,6 @@
 // Window classes, windows and their rectangles, the application's activation
-// and the messages it sends to the window procedure.
+// and the messages it sends to the window procedure. While none of the
+// program's windows is in front, another program's window is.
 #include <strings.h>
 
 #include <algorithm>
@@ -59,6 +60,9 @@ HWND window_of(int id)
     return nullptr;
 }
 
+// The foreground window of another program (never one of ours).
+HWND__ other_program_window;
+
 void set_application_active(HWND window, bool active)
 {
     if (active == state().application_active) {
@@ -69,18 +73,20 @@ void set_application_active(HWND window, bool active)
         lose_exclusive_surfaces(window);
     }
     if (window->procedure != nullptr) {
-        window->procedure(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
-    }
-}
-
-void note(const char* name, int64_t result)
-{
-    if (backend() != nullptr) {
-        backend()->note_call(name, result);
+        call_window_procedure(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
     }
 }
 
 }  // namespace
+
+LRESULT call_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    using namespace calls;
+    const Argument arguments[] = {pointer(Kind::handle, window), calls::message(message), calls::wparam(wparam),
+                                  number(lparam)};
+    return observed<LRESULT>({"WndProc", nullptr, arguments},
+                             [&] { return window->procedure(window, message, wparam, lparam); });
+}
 
 bool is_live_window(HWND window)
 {
@@ -131,8 +137,17 @@ void window_exposed(int id)
 {
     HWND window = window_of(id);
     if (window != nullptr && window->procedure != nullptr) {
-        window->procedure(window, WM_PAINT, 0, 0);
+        call_window_procedure(window, WM_PAINT, 0, 0);
     }
+}
+
+LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    LRESULT result = 0;
+    if (is_live_window(window) && window->procedure != nullptr) {
+        return call_window_procedure(window, message, wparam, lparam);
+    }
+    return send_to_dialog(window, message, wparam, lparam, result) ? result : 0;
 }
 
 HWND new_dialog_window()
@@ -158,161 +173,215 @@ void reset_windows()
 }  // namespace emulated
 
 using emulated::state;
+using calls::Argument;
+using calls::Kind;
+using calls::observed;
 
 extern "C" {
 
 BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
 {
-    if (rect == nullptr) {
-        return FALSE;
-    }
-    add_window_frame(*rect, style, menu != FALSE);
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::rect, rect), calls::flags(style), calls::number(menu)};
+    return observed<BOOL>({"AdjustWindowRect", nullptr, arguments}, [&] {
+        if (rect == nullptr) {
+            return FALSE;
+        }
+        add_window_frame(*rect, style, menu != FALSE);
+        return TRUE;
+    });
 }
 
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR cursor_name)
 {
     static HICON__* const arrow = reinterpret_cast<HICON__*>(IDC_ARROW);
-    return instance == nullptr && cursor_name == IDC_ARROW ? arrow : nullptr;
+    const Argument arguments[] = {calls::pointer(Kind::handle, instance), calls::pointer(Kind::text, cursor_name)};
+    return observed<HCURSOR>({"LoadCursorA", nullptr, arguments}, [&]() -> HCURSOR {
+        return instance == nullptr && cursor_name == IDC_ARROW ? arrow : nullptr;
+    });
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* window_class)
 {
-    ATOM atom = 0;
-    if (window_class != nullptr && window_class->lpfnWndProc != nullptr && window_class->lpszClassName != nullptr &&
-        !IS_INTRESOURCE(window_class->lpszClassName) && emulated::find_class(window_class->lpszClassName) == nullptr) {
-        state().classes.push_back({window_class->lpszClassName, window_class->lpfnWndProc});
-        atom = state().next_atom++;
-    }
-    emulated::note("RegisterClassA", atom);
-    return atom;
+    const Argument arguments[] = {calls::pointer(Kind::window_class, window_class)};
+    return observed<ATOM>({"RegisterClassA", nullptr, arguments}, [&] {
+        ATOM atom = 0;
+        if (window_class != nullptr && window_class->lpfnWndProc != nullptr &&
+            window_class->lpszClassName != nullptr && !IS_INTRESOURCE(window_class->lpszClassName) &&
+            emulated::find_class(window_class->lpszClassName) == nullptr) {
+            state().classes.push_back({window_class->lpszClassName, window_class->lpfnWndProc});
+            atom = state().next_atom++;
+        }
+        return atom;
+    });
 }
 
-BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE)
+BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE instance)
 {
-    const emulated::WindowClass* window_class = emulated::find_class(class_name);
-    const bool in_use =
-        window_class != nullptr && std::any_of(state().windows.begin(), state().windows.end(), [&](const auto& w) {
-            return w->alive && strcasecmp(w->class_name.c_str(), window_class->name.c_str()) == 0;
-        });
-    if (window_class == nullptr || in_use) {
-        emulated::note("UnregisterClassA", FALSE);
-        return FALSE;
-    }
-    state().classes.erase(state().classes.begin() + (window_class - state().classes.data()));
-    emulated::note("UnregisterClassA", TRUE);
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::text, class_name), calls::pointer(Kind::handle, instance)};
+    const calls::Call call = {"UnregisterClassA", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        const emulated::WindowClass* window_class = emulated::find_class(class_name);
+        const bool in_use =
+            window_class != nullptr && std::any_of(state().windows.begin(), state().windows.end(), [&](const auto& w) {
+                return w->alive && strcasecmp(w->class_name.c_str(), window_class->name.c_str()) == 0;
+            });
+        if (in_use) {
+            calls::misuse(call, "while a window of the class exists");
+        }
+        if (window_class == nullptr || in_use) {
+            return FALSE;
+        }
+        state().classes.erase(state().classes.begin() + (window_class - state().classes.data()));
+        return TRUE;
+    });
 }
 
-HWND WINAPI CreateWindowExA(DWORD, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
-                            int height, HWND, HMENU menu, HINSTANCE, LPVOID)
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    const emulated::WindowClass* window_class = emulated::find_class(class_name);
-    const RECT frame = window_frame(style, menu != nullptr);
-    emulated::WindowRequest request;
-    request.title = window_name != nullptr ? window_name : "";
-    request.client = {x + frame.left, y + frame.top, width - frame.left - frame.right, height - frame.top - frame.bottom};
-    request.visible = (style & WS_VISIBLE) != 0;
-    request.framed = (style & WS_CAPTION) == WS_CAPTION;
-    request.resizable = (style & WS_THICKFRAME) != 0;
-    const int id = window_class != nullptr && emulated::backend() != nullptr && request.client.width > 0 &&
-                           request.client.height > 0
-                       ? emulated::backend()->open_window(request)
-                       : 0;
-    if (id == 0) {
-        emulated::note("CreateWindowExA", 0);
-        return nullptr;
-    }
-    auto record = std::make_unique<HWND__>();
-    record->backend_window = id;
-    record->procedure = window_class->procedure;
-    record->class_name = window_class->name;
-    const HWND window = record.get();
-    state().windows.push_back(std::move(record));
-    state().last_program_window = window;
-    emulated::note("CreateWindowExA", 1);
-    if (request.visible) {
-        emulated::activate(window);
-    }
-    return window;
+    const Argument arguments[] = {calls::flags(ex_style),
+                                  calls::pointer(Kind::text, class_name),
+                                  calls::pointer(Kind::text, window_name),
+                                  calls::flags(style),
+                                  calls::number(x),
+                                  calls::number(y),
+                                  calls::number(width),
+                                  calls::number(height),
+                                  calls::pointer(Kind::handle, parent),
+                                  calls::pointer(Kind::handle, menu),
+                                  calls::pointer(Kind::handle, instance),
+                                  calls::pointer(Kind::place, param)};
+    return observed<HWND>({"CreateWindowExA", nullptr, arguments}, [&]() -> HWND {
+        const emulated::WindowClass* window_class = emulated::find_class(class_name);
+        const RECT frame = window_frame(style, menu != nullptr);
+        emulated::WindowRequest request;
+        request.title = window_name != nullptr ? window_name : "";
+        request.client = {x + frame.left, y + frame.top, width - frame.left - frame.right,
+                          height - frame.top - frame.bottom};
+        request.visible = (style & WS_VISIBLE) != 0;
+        request.framed = (style & WS_CAPTION) == WS_CAPTION;
+        request.resizable = (style & WS_THICKFRAME) != 0;
+        const int id = window_class != nullptr && emulated::backend() != nullptr && request.client.width > 0 &&
+                               request.client.height > 0
+                           ? emulated::backend()->open_window(request)
+                           : 0;
+        if (id == 0) {
+            return nullptr;
+        }
+        auto record = std::make_unique<HWND__>();
+        record->backend_window = id;
+        record->procedure = window_class->procedure;
+        record->class_name = window_class->name;
+        const HWND window = record.get();
+        state().windows.push_back(std::move(record));
+        state().last_program_window = window;
+        if (request.visible) {
+            emulated::activate(window);
+        }
+        return window;
+    });
 }
 
 BOOL WINAPI DestroyWindow(HWND window)
 {
-    if (!emulated::is_live_window(window) || window->procedure == nullptr) {
-        emulated::note("DestroyWindow", FALSE);
-        return FALSE;
-    }
-    window->procedure(window, WM_DESTROY, 0, 0);
-    window->alive = false;
-    if (state().front == window) {
-        state().front = nullptr;
-        state().application_active = false;
-    }
-    emulated::backend()->close_window(window->backend_window);
-    emulated::note("DestroyWindow", TRUE);
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, window)};
+    const calls::Call call = {"DestroyWindow", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        if (!emulated::is_live_window(window) || window->procedure == nullptr) {
+            calls::misuse(call, "on a window that does not exist");
+            return FALSE;
+        }
+        emulated::call_window_procedure(window, WM_DESTROY, 0, 0);
+        window->alive = false;
+        if (state().front == window) {
+            state().front = nullptr;
+            state().application_active = false;
+        }
+        emulated::backend()->close_window(window->backend_window);
+        return TRUE;
+    });
 }
 
 BOOL WINAPI SetForegroundWindow(HWND window)
 {
-    if (!emulated::is_live_window(window)) {
-        return FALSE;
-    }
-    if (window->backend_window != 0) {
-        emulated::backend()->bring_to_front(window->backend_window);
-    }
-    emulated::activate(window);
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, window)};
+    return observed<BOOL>({"SetForegroundWindow", nullptr, arguments}, [&] {
+        if (!emulated::is_live_window(window)) {
+            return FALSE;
+        }
+        if (window->backend_window != 0) {
+            emulated::backend()->bring_to_front(window->backend_window);
+        }
+        emulated::activate(window);
+        return TRUE;
+    });
 }
 
 HWND WINAPI GetForegroundWindow(void)
 {
-    return emulated::active_window();
+    return observed<HWND>({"GetForegroundWindow", nullptr, {}}, [] {
+        const HWND ours = emulated::active_window();
+        return ours != nullptr ? ours : &emulated::other_program_window;
+    });
 }
 
 int WINAPI ShowCursor(BOOL show)
 {
-    state().cursor_count += show ? 1 : -1;
-    if (emulated::backend() != nullptr) {
-        emulated::backend()->show_cursor(state().cursor_count >= 0);
-    }
-    emulated::note("ShowCursor", state().cursor_count);
-    return state().cursor_count;
+    const Argument arguments[] = {calls::number(show)};
+    return observed<int>({"ShowCursor", nullptr, arguments}, [&] {
+        state().cursor_count += show ? 1 : -1;
+        if (emulated::backend() != nullptr) {
+            emulated::backend()->show_cursor(state().cursor_count >= 0);
+        }
+        return state().cursor_count;
+    });
 }
 
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point)
 {
-    RECT client;
-    if (point == nullptr || !emulated::client_on_screen(window, client)) {
-        return FALSE;
-    }
-    point->x += client.left;
-    point->y += client.top;
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, window), calls::pointer(Kind::place, point)};
+    return observed<BOOL>({"ClientToScreen", nullptr, arguments}, [&] {
+        RECT client;
+        if (point == nullptr || !emulated::client_on_screen(window, client)) {
+            return FALSE;
+        }
+        point->x += client.left;
+        point->y += client.top;
+        return TRUE;
+    });
 }
 
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
 {
-    RECT client;
-    if (rect == nullptr || !emulated::client_on_screen(window, client)) {
-        return FALSE;
-    }
-    *rect = {0, 0, client.right - client.left, client.bottom - client.top};
-    return TRUE;
+    const Argument arguments[] = {calls::pointer(Kind::handle, window), calls::pointer(Kind::place, rect)};
+    return observed<BOOL>({"GetClientRect", nullptr, arguments}, [&] {
+        RECT client;
+        if (rect == nullptr || !emulated::client_on_screen(window, client)) {
+            return FALSE;
+        }
+        *rect = {0, 0, client.right - client.left, client.bottom - client.top};
+        return TRUE;
+    });
 }
 
-LRESULT WINAPI DefWindowProcA(HWND, UINT, WPARAM, LPARAM)
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    const Argument arguments[] = {calls::pointer(Kind::handle, window), calls::message(message),
+                                  calls::wparam(wparam), calls::number(lparam)};
+    const calls::Call call = {"DefWindowProcA", nullptr, arguments};
+    if (!emulated::is_live_window(window) || window->procedure == nullptr) {
+        calls::misuse(call, "for a window that is not one of the program's");
+    }
     // Nothing the show window sends here needs a default action: painting
     // validates nothing, and there is no message loop to close windows through.
-    return 0;
+    return observed<LRESULT>(call, [] { return LRESULT{0}; });
 }
 
 void WINAPI PostQuitMessage(int exit_code)
 {
+    const Argument arguments[] = {calls::number(exit_code)};
     // Posted to a queue that nothing reads once the show window exists.
-    emulated::note("PostQuitMessage", exit_code);
+    calls::observed_void({"PostQuitMessage", nullptr, arguments}, [] {});
 }
 
 }  // extern "C"

@@ -1,13 +1,12 @@
-// The audio library: scripted version, device and stream results, and one
-// scripted spectrum per fetch.
+// The audio library in tests: scripted version, stream and spectra, every
+// call reported to the observer of calls as the real library reports it.
 #include <algorithm>
 
 #include "platform/fake/fake_state.h"
 
-using fake::detail::format;
-using fake::detail::handle_name;
-using fake::detail::log;
-using fake::detail::logging;
+using calls::Argument;
+using calls::Kind;
+using calls::observed;
 using fake::detail::state;
 
 namespace {
@@ -16,10 +15,10 @@ constexpr DWORD kSpectrumBins = 1024;
 constexpr DWORD kFetchFailed = 0xFFFFFFFFu;
 
 // Every call after BASS_Free is a fault of the program.
-void check_not_freed(const char* call)
+void check_not_freed(const calls::Call& call)
 {
-    if (state().bass.freed) {
-        fake::detail::misuse(std::string(call) + " after BASS_Free");
+    if (state().bass_freed) {
+        calls::misuse(call, "after BASS_Free");
     }
 }
 
@@ -28,144 +27,126 @@ bool is_stream(DWORD handle)
     return handle != 0 && handle == state().stream;
 }
 
+BOOL when_initialised()
+{
+    return state().bass_initialised ? TRUE : FALSE;
+}
+
 }  // namespace
 
 extern "C" {
 
 DWORD WINAPI BASS_GetVersion(void)
 {
-    if (logging()) {
-        log("BASS_GetVersion");
-    }
-    check_not_freed("BASS_GetVersion");
-    return state().bass_version;
+    const calls::Call call = {"BASS_GetVersion", nullptr, {}};
+    return observed<DWORD>(call, [&] {
+        check_not_freed(call);
+        return state().bass_version;
+    });
 }
 
 BOOL WINAPI BASS_Init(int device, DWORD freq, DWORD flags, HWND window, const GUID* clsid)
 {
-    fake::detail::State& s = state();
-    if (logging()) {
-        log(format("BASS_Init(%d,%u,%u,", device, freq, flags) + handle_name(window) + "," + handle_name(clsid) +
-            ")");
-    }
-    check_not_freed("BASS_Init");
-    fake::BassRecord& record = s.bass;
-    record.init_device = device;
-    record.init_frequency = freq;
-    record.init_flags = flags;
-    record.init_window = window;
-    record.init_clsid_null = clsid == nullptr;
-    s.bass_initialised = s.bass_init_result != FALSE;
-    return s.bass_init_result;
+    const Argument arguments[] = {calls::number(device), calls::number(freq), calls::number(flags),
+                                  calls::pointer(Kind::handle, window), calls::pointer(Kind::place, clsid)};
+    const calls::Call call = {"BASS_Init", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        state().bass_initialised = true;
+        return TRUE;
+    });
 }
 
 HSTREAM WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags)
 {
-    fake::detail::State& s = state();
-    const std::string name = mem || file == nullptr ? handle_name(file) : static_cast<const char*>(file);
-    if (logging()) {
-        log(format("BASS_StreamCreateFile(%d,", mem) + name + format(",%u,%u,%u)", offset, length, flags));
-    }
-    check_not_freed("BASS_StreamCreateFile");
-    fake::BassRecord& record = s.bass;
-    record.stream_mem = mem;
-    record.stream_file = name;
-    record.stream_offset = offset;
-    record.stream_length = length;
-    record.stream_flags = flags;
-    if (!s.bass_initialised) {
-        return 0;
-    }
-    s.stream = s.stream_handle;
-    return s.stream;
+    const Argument arguments[] = {calls::number(mem), calls::pointer(mem ? Kind::place : Kind::text, file),
+                                  calls::number(offset), calls::number(length), calls::number(flags)};
+    const calls::Call call = {"BASS_StreamCreateFile", nullptr, arguments};
+    return observed<HSTREAM>(call, [&] {
+        check_not_freed(call);
+        state().stream = state().bass_initialised ? state().stream_handle : 0;
+        return state().stream;
+    });
 }
 
 BOOL WINAPI BASS_SetVolume(DWORD volume)
 {
-    if (logging()) {
-        log(format("BASS_SetVolume(%u)", volume));
-    }
-    check_not_freed("BASS_SetVolume");
-    return state().bass_initialised ? TRUE : FALSE;
+    const Argument arguments[] = {calls::number(volume)};
+    const calls::Call call = {"BASS_SetVolume", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        return when_initialised();
+    });
 }
 
 BOOL WINAPI BASS_ChannelPlay(DWORD handle, BOOL restart)
 {
-    if (logging()) {
-        log(format("BASS_ChannelPlay(%u,%d)", handle, restart));
-    }
-    check_not_freed("BASS_ChannelPlay");
-    if (!is_stream(handle)) {
-        return FALSE;
-    }
-    state().bass.playing = true;
-    return TRUE;
+    const Argument arguments[] = {calls::number(handle), calls::number(restart)};
+    const calls::Call call = {"BASS_ChannelPlay", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        return is_stream(handle) ? TRUE : FALSE;
+    });
 }
 
 DWORD WINAPI BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length)
 {
-    fake::detail::State& s = state();
-    if (logging()) {
-        log(format("BASS_ChannelGetData(%u,0x%X)", handle, length));
-    }
-    check_not_freed("BASS_ChannelGetData");
-    if (!is_stream(handle) || length != BASS_DATA_FFT2048) {
-        return kFetchFailed;
-    }
-    if (buffer == nullptr) {
-        fake::detail::misuse("BASS_ChannelGetData into no buffer");
-        return kFetchFailed;
-    }
-    float* bins = static_cast<float*>(buffer);
-    const uint64_t fetch = s.bass.fetches++;
-    if (s.spectrum_fill) {
-        s.spectrum_fill(fetch, bins);
-    } else if (!s.spectrum_queue.empty()) {
-        const std::vector<float>& next = s.spectrum_queue.front();
+    const Argument arguments[] = {calls::number(handle), calls::pointer(Kind::place, buffer), calls::flags(length)};
+    const calls::Call call = {"BASS_ChannelGetData", nullptr, arguments};
+    return observed<DWORD>(call, [&] {
+        check_not_freed(call);
+        if (!is_stream(handle) || length != BASS_DATA_FFT2048) {
+            return kFetchFailed;
+        }
+        if (buffer == nullptr) {
+            calls::misuse(call, "into no buffer");
+            return kFetchFailed;
+        }
+        fake::detail::State& s = state();
+        float* bins = static_cast<float*>(buffer);
+        const uint64_t fetch = s.fetches++;
         std::fill(bins, bins + kSpectrumBins, 0.0f);
-        std::copy_n(next.begin(), std::min<size_t>(next.size(), kSpectrumBins), bins);
-        s.spectrum_queue.pop_front();
-    } else {
-        std::fill(bins, bins + kSpectrumBins, 0.0f);
-    }
-    return kSpectrumBins * sizeof(float);
+        if (s.spectrum_fill) {
+            s.spectrum_fill(fetch, bins);
+        } else if (!s.spectrum_queue.empty()) {
+            const std::vector<float>& next = s.spectrum_queue.front();
+            std::copy_n(next.begin(), std::min<size_t>(next.size(), kSpectrumBins), bins);
+            s.spectrum_queue.pop_front();
+        }
+        return kSpectrumBins * static_cast<DWORD>(sizeof(float));
+    });
 }
 
 BOOL WINAPI BASS_ChannelStop(DWORD handle)
 {
-    if (logging()) {
-        log(format("BASS_ChannelStop(%u)", handle));
-    }
-    check_not_freed("BASS_ChannelStop");
-    if (!is_stream(handle)) {
-        return FALSE;
-    }
-    state().bass.playing = false;
-    return TRUE;
+    const Argument arguments[] = {calls::number(handle)};
+    const calls::Call call = {"BASS_ChannelStop", nullptr, arguments};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        return is_stream(handle) ? TRUE : FALSE;
+    });
 }
 
 BOOL WINAPI BASS_Stop(void)
 {
-    if (logging()) {
-        log("BASS_Stop");
-    }
-    check_not_freed("BASS_Stop");
-    return state().bass_initialised ? TRUE : FALSE;
+    const calls::Call call = {"BASS_Stop", nullptr, {}};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        return when_initialised();
+    });
 }
 
 BOOL WINAPI BASS_Free(void)
 {
-    fake::detail::State& s = state();
-    if (logging()) {
-        log("BASS_Free");
-    }
-    check_not_freed("BASS_Free");
-    const BOOL result = s.bass_initialised ? TRUE : FALSE;
-    s.bass.freed = true;
-    s.bass.playing = false;
-    s.bass_initialised = false;
-    s.stream = 0;
-    return result;
+    const calls::Call call = {"BASS_Free", nullptr, {}};
+    return observed<BOOL>(call, [&] {
+        check_not_freed(call);
+        const BOOL result = when_initialised();
+        state().bass_freed = true;
+        state().bass_initialised = false;
+        state().stream = 0;
+        return result;
+    });
 }
 
 }  // extern "C"
@@ -175,11 +156,6 @@ namespace fake {
 void set_bass_version(DWORD version)
 {
     state().bass_version = version;
-}
-
-void set_bass_init_result(BOOL result)
-{
-    state().bass_init_result = result;
 }
 
 void set_stream_handle(HSTREAM handle)
@@ -197,11 +173,6 @@ void queue_spectra(std::vector<std::vector<float>> spectra)
     for (std::vector<float>& spectrum : spectra) {
         state().spectrum_queue.push_back(std::move(spectrum));
     }
-}
-
-const BassRecord& bass_record()
-{
-    return state().bass;
 }
 
 }  // namespace fake

@@ -1,29 +1,28 @@
-// The fake platform's state, shared by its source files (not for tests).
+// The test platform's state, shared by its source files (not for tests): the
+// record and what the test asked for. What the platform itself keeps
+// (windows, surfaces, locks, check boxes, key states) stays in the emulated
+// platform; here are only the names the record gives what it saw.
 #pragma once
 
 #include <array>
-#include <cstdarg>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/emulated/surface_memory.h"
+#include "platform/common/call_observer.h"
+#include "platform/emulated/backend.h"
 #include "platform/fake/fake_platform.h"
 
 namespace fake::detail {
 
-// Handles the fake hands out; they are never dereferenced.
-inline HINSTANCE const kInstance = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x400000));
-inline HWND const kForegroundWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
-inline HWND const kDialogWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x30030));
-inline HCURSOR const kArrowCursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x60006));
-
-class FakeSurface;
-class FakeDirectDraw;
-class FakeClipper;
+struct Entry {
+    std::string text;
+    int64_t result = 0;
+};
 
 struct Hook {
     std::string prefix;
@@ -32,114 +31,105 @@ struct Hook {
     std::function<void()> action;
 };
 
+// What a failed lock's memory holds until the program writes to it.
+constexpr uint8_t kTrapByte = 0xA5;
+
+struct Fault {
+    std::string prefix;
+    int64_t result;
+    std::vector<uint64_t> which;  // empty: every one
+    uint64_t seen = 0;
+    bool trap = false;            // a failed lock that hands out memory
+};
+
+// Memory a failed lock handed out, which must stay untouched.
+struct Trap {
+    std::string surface;
+    std::vector<uint8_t> bytes;
+    bool reported = false;
+};
+
+struct KeyEvent {
+    emulated::Key key;
+    bool down;
+};
+
 struct State {
-    State();
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    ~State();  // both where the fake DirectDraw objects are complete
-
-    // Call log.
-    bool logging = true;
-    std::vector<std::string> log;
+    // The record.
+    bool recording = true;
+    std::vector<Entry> record;
+    std::vector<size_t> open_calls;  // entries of the calls begun and not returned
+    int quiet = 0;                   // inside the platform's own calls: nothing is observed
     std::vector<Hook> hooks;
+    std::vector<Fault> faults;
+    std::optional<DDPIXELFORMAT> pixel_format;
+    std::vector<std::unique_ptr<Trap>> traps;
     std::vector<std::string> misuses;
+    std::vector<std::pair<const void*, std::string>> names;
+    HWND show_window = nullptr;
+    HWND dialog = nullptr;  // the latest dialog, as its procedure first heard of it
 
-    // Clock.
+    // The backend: clock, screen, windows.
     std::function<uint32_t(uint64_t)> clock_rule;
     uint64_t clock_reads = 0;
-    uint64_t clock_read_limit = 20000000;
-    std::vector<uint32_t> clock_readings;
-
-    // Keys.
-    std::array<std::function<SHORT(uint64_t)>, 256> keys;
-    std::array<uint64_t, 256> key_polls{};
-
-    // Dialog and message box.
-    std::vector<DialogStep> dialog_steps;
-    INT_PTR dialog_result_without_end = 0;
-    bool dialog_fails = false;
-    bool dialog_open = false;
-    bool dialog_ended = false;
-    INT_PTR dialog_end_value = 0;
-    DialogRecord dialog;
-    std::array<UINT, 0x10000> checks{};
-    std::vector<MessageBoxRecord> message_boxes;
-
-    // Window system.
-    ClassRecord window_class;
-    bool register_class_fails = false;
-    WindowRecord window;
-    bool create_window_fails = false;
-    HWND show_window = nullptr;  // the core's handle of the window CreateWindowExA made
-    int windows_opened = 0;      // by the core, through the fake backend
+    emulated::Desktop desktop = {1920, 1080, 32};
     RECT client_rect{0, 0, 1280, 1024};
     POINT client_origin{8, 31};
-    int cursor_count = 0;
-    std::vector<int> quit_codes;
+    int windows_opened = 0;
 
-    // DirectDraw.
-    bool load_library_fails = false;
-    bool get_proc_address_fails = false;
-    bool direct_draw_create_fails = false;
-    std::vector<DWORD> accepted_modes{32, 24, 16};
-    bool cooperative_level_fails = false;
-    std::vector<DWORD> failing_surface_caps;
-    bool get_attached_surface_fails = false;
-    bool create_clipper_fails = false;
-    PixelFormatReply pixel_format_reply = PixelFormatReply::display_depth;
-    DWORD pixel_format_bits = 0;
-    DWORD desktop_bits = 32;
-    int desktop_width = 1920;
-    int desktop_height = 1080;
-    struct LockFailure {
-        std::string surface;
-        std::vector<uint64_t> lock_numbers;
-        bool trap;
-    };
-    std::vector<LockFailure> lock_failures;
-    HMODULE direct_draw_module = nullptr;  // as LoadLibraryA gave it
-    DWORD mode_bits = 0;
-    std::vector<std::unique_ptr<FakeDirectDraw>> direct_draws;
-    std::vector<std::unique_ptr<FakeSurface>> surfaces;
-    std::vector<std::unique_ptr<FakeClipper>> clippers;
-    // The latest flip chain: its primary, and its memory (chain[0] was in
-    // front when the chain was made).
-    FakeSurface* chain_primary = nullptr;
-    std::array<const emulated::SurfaceMemory*, 2> chain{};
-    std::vector<BltRecord> blts;
-    std::vector<DDSURFACEDESC> surface_descriptions;
-    ObjectCounts counts;
+    // Keys: each poll's state by script, and the events that make it.
+    std::array<std::function<SHORT(uint64_t)>, 256> keys;
+    std::array<uint64_t, 256> key_polls{};
+    std::array<SHORT, 256> key_states{};
+    std::array<KeyEvent, 3> pending_keys{};
+    int pending_key_count = 0;
 
-    // Audio library.
+    // The dialog's steps.
+    std::vector<DialogStep> dialog_steps;
+    size_t dialog_step = 0;
+
+    // The audio library.
     DWORD bass_version = 0x10002;
-    BOOL bass_init_result = TRUE;
     bool bass_initialised = false;
+    bool bass_freed = false;
     HSTREAM stream_handle = 1;
     HSTREAM stream = 0;
+    uint64_t fetches = 0;
     std::function<void(uint64_t, float*)> spectrum_fill;
     std::deque<std::vector<float>> spectrum_queue;
-    BassRecord bass;
 };
 
 State& state();
 
-// Appends a call to the log and runs the hooks that match it.
-void log(std::string entry);
-inline bool logging() { return state().logging; }
+// The record's observer of calls, and the backend of the emulated platform.
+calls::Observer& recorder();
+emulated::Backend& backend();
+
+// Reports a fault of the program (or of a test's script).
 void misuse(std::string what);
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string handle_name(const void* handle);
-std::string message_name(UINT message_id);
-std::string key_name(int key);
+// The name the record gives a handle or object (null, a name, or hex), and
+// naming one: with unique, a second of the same role reads role#2.
+std::string name_of(const void* pointer);
+bool has_name(const void* pointer);
+void name(const void* pointer, const std::string& role, bool unique);
+const void* named(const std::string& name);
 
-// The show window's procedure run as the system would, logged as WndProc(...).
-LRESULT deliver(UINT message_id, WPARAM wparam, LPARAM lparam);
+// An observed call as the record reads it.
+std::string entry_text(const calls::Call& call);
 
-// Makes the fake backend the emulated platform's and forgets the core's state.
-void use_fake_backend();
+// The platform's own calls, made by this fake, are not observed meanwhile.
+struct Quiet {
+    Quiet() { ++state().quiet; }
+    ~Quiet() { --state().quiet; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+};
 
-// DirectDraw's part of misuses().
-void scan_surface_memory();
+// Queues the key events that make the next poll of key read as its script says.
+void script_key_poll(int key);
+
+// A failed lock's memory, handed out through desc.
+void hand_out_trap(const calls::Call& lock, const std::string& surface);
 
 }  // namespace fake::detail

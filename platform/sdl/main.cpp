@@ -1,24 +1,42 @@
 // The entry point of the native show: the command line, then the show, which
 // gets the module instance and whose result becomes the exit status.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/api/win32_api.h"
 #include "platform/bass/music_file.h"
+#include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_presentation.h"
+#include "platform/emulated/hooks.h"
 #include "platform/sdl/video.h"
+#include "show/images/sample_stores.h"
+#include "show/resources/resource_ids.h"
 #include "show/run/show_state.h"
 
 namespace {
 
 constexpr int kStatusUsage = 64;
 
-constexpr char kUsage[] = R"(Usage: ombrix [--music FILE]
-       ombrix --help | --version
+constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE]
+  or:  ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
-Start it from the folder that holds its music (brumlin121004-skavremix.ogg).
+It plays the music file (brumlin121004-skavremix.ogg) of the current folder,
+or else the one beside the executable or in ../share/ombrix/ from there (where
+a package installs it).
 
+PHOTOSENSITIVITY WARNING: as made, the show flashes. Every frame flips between
+a grey and a red picture and the brightness jumps with the music: about 15
+flashes a second over the whole picture, five times the safe limit of three.
+It can trigger seizures in people with photosensitive epilepsy. Watch it with
+--gentle unless you know it is safe for you.
+
+  --gentle      watch gently: every pixel follows the show's pictures smoothed
+                over about half a second, so the flicker shows as a rose tint
+                and the brightness breathes instead of jumping (under three
+                flashes a second at any frame rate). The show is the same.
   --music FILE  play this Ogg Vorbis file instead of the show's own music; the
                 picture follows it. A file that cannot be played is reported
                 on stderr and the show runs without music; one shorter than
@@ -56,6 +74,10 @@ int main(int argc, char** argv)
             std::printf("ombrix %s\n", OMBRIX_VERSION);
             return 0;
         }
+        if (argument == "--gentle") {
+            emulated::set_gentle_presentation(true);
+            continue;
+        }
         if (argument != "--music" && argument.rfind("--music=", 0) != 0) {
             return usage_error("unknown argument " + argument);
         }
@@ -68,8 +90,19 @@ int main(int argc, char** argv)
     // Without a display, say so before the show spends time on its pictures.
     ensure_video();
     bass::report_music_failures("ombrix");
+    bass::search_music_beside_executable();
     if (music) {
         bass::use_music_file(music, kShowLengthMs / 1000.0);
     }
+    // Test switch: the settings dialog offers its fullscreen box, which the
+    // dialog keeps disabled, so a test can untick it and run the show windowed.
+    if (const char* enable = std::getenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX"); enable != nullptr &&
+                                                                            std::strcmp(enable, "1") == 0) {
+        emulated::enable_dialog_control(IDC_FULLSCREEN);
+    }
+    // The start-up decode writes some 44 MB into the picture stores for the
+    // first time: in 2 MB pages that takes a few page faults, not thousands.
+    advise_huge_pages(&image_a, sizeof image_a);
+    advise_huge_pages(&image_b, sizeof image_b);
     return run_show(GetModuleHandleA(nullptr));
 }

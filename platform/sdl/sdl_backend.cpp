@@ -3,12 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/sdl/input_events.h"
 #include "platform/sdl/video.h"
-#include "show/resources/resource_ids.h"
 
 namespace sdl {
 
@@ -65,10 +63,6 @@ void SdlBackend::handle(const SDL_Event& event, emulated::InputSink& sink)
 
 void SdlBackend::pump_input(emulated::InputSink& sink)
 {
-    if (enable_fullscreen_box_) {
-        enable_fullscreen_box_ = false;
-        sink.dialog_enable(IDC_FULLSCREEN);
-    }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
@@ -188,9 +182,6 @@ bool SdlBackend::open_dialog(const emulated::DialogModel& dialog)
         dialog_.reset();
         return false;
     }
-    // Test switch: lets a test untick the fullscreen box, which the dialog keeps disabled.
-    const char* enable = std::getenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX");
-    enable_fullscreen_box_ = enable != nullptr && std::strcmp(enable, "1") == 0;
     return true;
 }
 

@@ -48,7 +48,6 @@ private:
 
     std::vector<std::unique_ptr<Window>> windows_;  // by id - 1; null once closed
     std::unique_ptr<DialogWindow> dialog_;
-    bool enable_fullscreen_box_ = false;  // test switch, reported at the next pump
 };
 
 }  // namespace sdl

@@ -7,15 +7,16 @@
 // waits for the browser's next frame, and a clock read over and over with no
 // present between (a busy wait) lets the page run every so many readings.
 //
-// Test switches (platform/web/page/page.js): a virtual clock that moves on by one frame
-// period per present, as ombrix-capture's does, so frame N is the capture's
-// frame N; and a frame at which the program stops and keeps its picture.
+// Test switches (platform/web/page/page.js): the virtual clock
+// (platform/common/virtual_clock.h), which moves on by one frame period per
+// present, so frame N is every virtual-clock run's frame N; and a frame at
+// which the program stops and keeps its picture.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/capture/virtual_clock.h"
+#include "platform/common/virtual_clock.h"
 #include "platform/emulated/backend.h"
 #include "platform/web/page_bridge.h"
 
@@ -31,7 +32,7 @@ public:
     explicit WebBackend(const TestSwitches& test);
 
     // The virtual clock in test runs, else null.
-    capture::VirtualClock* virtual_clock() { return test_.virtual_clock ? &virtual_clock_ : nullptr; }
+    VirtualClock* virtual_clock() { return test_.virtual_clock ? &virtual_clock_ : nullptr; }
 
     uint32_t now_ms() override;
     void pump_input(emulated::InputSink& sink) override;
@@ -62,7 +63,7 @@ private:
     int front_window() const;
 
     TestSwitches test_;
-    capture::VirtualClock virtual_clock_;
+    VirtualClock virtual_clock_;
     int reads_since_turn_ = 0;
     std::vector<Window> windows_;  // index: id - 1
     int front_ = 0;

@@ -76,6 +76,11 @@ TEST_P(EmbeddedBlock, DecodesCleanlyToBytesPerLineTimesRowsWithAZeroSpareColumn)
             ASSERT_EQ(d.samples[size_t(row) * d.bytes_per_line + column], 0) << "row " << row;
         }
     }
+    bool last_column_shown = false;
+    for (int row = 0; row < d.rows; ++row) {
+        last_column_shown = last_column_shown || d.samples[size_t(row) * d.bytes_per_line + block().xmax] != 0;
+    }
+    EXPECT_TRUE(last_column_shown) << "the picture's own last column has content";
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, EmbeddedBlock, ::testing::Values(0, 1, 2),

@@ -187,13 +187,19 @@ unsigned percentile(const std::vector<FrameReading>& readings, const unsigned Fr
     return gains[at];
 }
 
-TEST_P(MusicGains, PrintTheirDistribution)
+// The gains pulse with the music: a gain held near one value in the middle
+// would pass the shares above and still leave the picture flat.
+TEST_P(MusicGains, SpreadOverTheirRange)
 {
     const unsigned FrameReading::*gain = GetParam().gain;
-    std::printf("%s gain percentiles 5/25/50/75/95: %u %u %u %u %u\n", GetParam().name,
-                percentile(*readings_, gain, 0.05), percentile(*readings_, gain, 0.25),
-                percentile(*readings_, gain, 0.5), percentile(*readings_, gain, 0.75),
-                percentile(*readings_, gain, 0.95));
+    const unsigned p5 = percentile(*readings_, gain, 0.05);
+    const unsigned p25 = percentile(*readings_, gain, 0.25);
+    const unsigned p75 = percentile(*readings_, gain, 0.75);
+    const unsigned p95 = percentile(*readings_, gain, 0.95);
+    std::printf("%s gain percentiles 5/25/50/75/95: %u %u %u %u %u\n", GetParam().name, p5, p25,
+                percentile(*readings_, gain, 0.5), p75, p95);
+    EXPECT_GE(p75 - p25, 8192u) << "the middle half of the frames spans an eighth of the range";
+    EXPECT_GE(p95 - p5, 32768u) << "nine frames in ten span half of it";
 }
 
 INSTANTIATE_TEST_SUITE_P(GreyAndRed, MusicGains,

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/bass/music_file.h"
 #include "tests/bass/bass_test_support.h"
 
 namespace bass_test {
@@ -78,6 +79,36 @@ INSTANTIATE_TEST_SUITE_P(
                     RealTimeCase{"DeviceZeroIsNoSound", bass::OutputKind::automatic, 0, "dummy",
                                  bass::OutputKind::null_clock}),
     [](const testing::TestParamInfo<RealTimeCase>& info) { return std::string(info.param.name); });
+
+// What BASS_Init prints, for an executable that reports, on SDL's `driver`;
+// whether a device opened.
+std::string init_output(const char* driver, bool& device_opened) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    bass::select_output(bass::OutputKind::automatic);
+    bass::report_music_failures("ombrix");
+    ::testing::internal::CaptureStderr();
+    const bool initialised = BASS_Init(1, 44100, 0, nullptr, nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    device_opened = bass::active_output() == bass::OutputKind::automatic;
+    bass::report_music_failures(nullptr);
+    EXPECT_TRUE(initialised);
+    EXPECT_TRUE(BASS_Free());
+    return printed;
+}
+
+// Without a sound device the executables say so in one line of their own,
+// and nothing else: ALSA's own messages from SDL's search (a machine without
+// a sound card) are dropped.
+TEST(NoDeviceMessage, OneLineOfOurOwnAndNothingFromTheSoundSystem) {
+    const std::string ours = "ombrix: no sound device could be opened; the show plays without sound\n";
+    bool opened = false;
+    EXPECT_EQ(init_output("no-such-driver", opened), ours);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(init_output("dummy", opened), "");
+    EXPECT_TRUE(opened);
+    const std::string alsa = init_output("alsa", opened);
+    EXPECT_EQ(alsa, opened ? "" : ours);
+}
 
 // Device 0 means no sound whatever output is chosen: the virtual clock does
 // not drive it.

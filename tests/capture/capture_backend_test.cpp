@@ -12,6 +12,7 @@
 
 #include "platform/capture/capture_backend.h"
 #include "platform/emulated/dialog_model.h"
+#include "platform/emulated/hooks.h"
 #include "show/resources/resource_ids.h"
 
 namespace capture {
@@ -29,14 +30,19 @@ struct RecordingSink final : emulated::InputSink {
     void close_requested(int) override { events.push_back("close"); }
     void dialog_pointer(int, int, emulated::PointerAction) override {}
     void dialog_click(int id) override { events.push_back("click " + std::to_string(id)); }
-    void dialog_enable(int id) override { events.push_back("enable " + std::to_string(id)); }
 };
+
+// The settings dialog's script as ombrix-capture makes it from its options.
+DialogScript settings_script(bool windowed, bool no_loop, bool brighter, bool cancel)
+{
+    return {{{IDC_FULLSCREEN, !windowed}, {IDC_LOOP, !no_loop}, {IDC_BRIGHTER, brighter}}, cancel ? 0 : IDOK};
+}
 
 class CaptureBackendTest : public testing::Test {
 protected:
-    CaptureBackend& make(const CaptureOptions& options)
+    CaptureBackend& make(const CaptureOptions& options, DialogScript dialog = {{}, IDOK})
     {
-        backend_ = std::make_unique<CaptureBackend>(options);
+        backend_ = std::make_unique<CaptureBackend>(options, std::move(dialog));
         return *backend_;
     }
 
@@ -82,6 +88,7 @@ TEST_F(CaptureBackendTest, DialogIsClickedThroughAsTheScriptSays)
         std::vector<UINT> checked;
         INT_PTR result;
     };
+    // Each box is clicked only when it is not as the script wants it.
     const Case cases[] = {
         {"OK alone", false, false, false, false, {IDOK}, {}, 1},
         {"brighter", false, false, true, false, {IDC_BRIGHTER, IDOK}, {BST_CHECKED}, 1},
@@ -94,12 +101,8 @@ TEST_F(CaptureBackendTest, DialogIsClickedThroughAsTheScriptSays)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CaptureOptions options;
-        options.windowed = c.windowed;
-        options.no_loop = c.no_loop;
-        options.brighter = c.brighter;
-        options.cancel = c.cancel;
-        ASSERT_TRUE(make(options).open());
+        ASSERT_TRUE(make({}, settings_script(c.windowed, c.no_loop, c.brighter, c.cancel)).open());
+        emulated::enable_dialog_control(IDC_FULLSCREEN);  // as ombrix-capture does for --windowed
         dialog_record = DialogRecord{};
         const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
                                                record_dialog, 0);
@@ -108,6 +111,14 @@ TEST_F(CaptureBackendTest, DialogIsClickedThroughAsTheScriptSays)
         EXPECT_EQ(dialog_record.checked_on_command, c.checked);
         emulated::use_backend(nullptr);
     }
+}
+
+TEST_F(CaptureBackendTest, ABoxAlreadyAsWantedIsNotClicked)
+{
+    ASSERT_TRUE(make({}, {{{IDC_LOOP, true}, {IDC_BRIGHTER, false}}, IDOK}).open());
+    dialog_record = DialogRecord{};
+    EXPECT_EQ(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, record_dialog, 0), 1);
+    EXPECT_EQ(dialog_record.commands, std::vector<int>{IDOK});
 }
 
 TEST_F(CaptureBackendTest, AfterTheScriptNoInputComes)
@@ -168,32 +179,33 @@ TEST_F(CaptureBackendTest, TheUsersClientSizeHoldsAndALargeWindowWidensTheDeskto
     EXPECT_EQ(backend.desktop().width, 1280);
 }
 
-TEST_F(CaptureBackendTest, TheTraceHearsClockKeysCallsAndMessages)
+TEST_F(CaptureBackendTest, TheTraceObservesTheRunsCallsAndTheBackendAddsThePresents)
 {
     const std::string path = testing::TempDir() + "capture_backend_trace.jsonl";
     CaptureOptions options;
     options.trace_path = path;
     CaptureBackend& backend = make(options);
-    EXPECT_EQ(running_trace(), nullptr) << "until the run opens";
+    EXPECT_EQ(calls::observer(), nullptr) << "until the run opens";
     ASSERT_TRUE(backend.open());
-    EXPECT_NE(running_trace(), nullptr);
-    EXPECT_EQ(backend.now_ms(), 0u);
-    backend.note_key_state(VK_PAUSE, 0x8001);
-    backend.note_call("CreateWindowExA", 1);
+    EXPECT_NE(calls::observer(), nullptr);
+    EXPECT_EQ(timeGetTime(), 0u);
+    EXPECT_EQ(GetAsyncKeyState(VK_PAUSE), 0);
+    EXPECT_EQ(GetModuleHandleA("ddraw.dll"), nullptr) << "a call the trace does not show";
     testing::internal::CaptureStderr();
-    backend.show_message("Error", "BASS version 2.1 was not loaded");
+    MessageBoxA(nullptr, "BASS version 2.1 was not loaded", "Error", MB_OK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ombrix-capture: message box: Error: BASS version 2.1 was not loaded\n");
+    backend.present(1, {}, {});
     ASSERT_TRUE(backend.finish());
+    EXPECT_EQ(calls::observer(), nullptr) << "no more calls reach the finished run";
     backend_.reset();
-    EXPECT_EQ(running_trace(), nullptr);
     std::ifstream file(path);
     std::stringstream read;
     read << file.rdbuf();
-    const std::string text = read.str();
-    EXPECT_NE(text.find("CreateWindowExA"), std::string::npos);
-    EXPECT_NE(text.find("BASS version 2.1 was not loaded"), std::string::npos);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
+    EXPECT_EQ(read.str(), "{\"call\":\"timeGetTime\",\"ret\":0}\n"
+                          "{\"call\":\"GetAsyncKeyState\",\"key\":\"pause\",\"ret\":0}\n"
+                          "{\"call\":\"MessageBoxA\",\"text\":\"Error: BASS version 2.1 was not loaded\",\"ret\":1}\n"
+                          "{\"call\":\"present\",\"frame\":0}\n");
     std::remove(path.c_str());
 }
 

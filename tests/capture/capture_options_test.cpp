@@ -87,6 +87,20 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
         {"export needs nothing else", {"--export-images", "pictures"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.export_images_dir, "pictures"); }},
         {"help alone", {"--help"}, [](const CaptureOptions& o) { EXPECT_TRUE(o.help); }},
+        {"gently, with a flash report and no frames", {"--gentle", "--flash-report", "--duration", "1"},
+         [](const CaptureOptions& o) {
+             EXPECT_TRUE(o.gentle);
+             EXPECT_TRUE(o.flash_report);
+             EXPECT_EQ(o.flash_report_csv, "");
+             EXPECT_EQ(o.output, OutputKind::none);
+         }},
+        {"a flash report with its seconds in a file", {"--flash-report=seconds.csv", "--no-loop"},
+         [](const CaptureOptions& o) {
+             EXPECT_TRUE(o.flash_report);
+             EXPECT_FALSE(o.gentle);
+             EXPECT_EQ(o.flash_report_csv, "seconds.csv");
+         }},
+        {"version alone", {"--version"}, [](const CaptureOptions& o) { EXPECT_TRUE(o.version); }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +138,8 @@ TEST(CaptureOptions, RefusesWhatItCannotDoWithAMessageNamingTheFlag)
         {{"--windowed", "--client-size", "640", "--no-loop"}, "--client-size wants WIDTHxHEIGHT"},
         {{"--windowed", "--client-size", "0x480", "--no-loop"}, "--client-size"},
         {{"--brighter=yes", "--no-loop"}, "--brighter takes no value"},
+        {{"--flash-report=", "--no-loop"}, "--flash-report=FILE wants a path"},
+        {{"--flash-report", "seconds.csv", "--no-loop"}, "unknown option seconds.csv"},  // the file only after "="
         {{}, "the show loops forever"},
         {{"--press", "pause@10"}, "the show loops forever"},
         {{"--out", "show.webm", "--no-loop"}, ".webm videos are not written"},
@@ -153,7 +169,7 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press", "--music", "--lossless"}) {
+                             "--depth", "--press", "--music", "--lossless", "--gentle", "--flash-report", "--version"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <regex>
 
 #include "capture_runner.h"
 #include "show/images/embedded_images.h"
@@ -578,6 +579,42 @@ TEST_F(CaptureRun, WithoutAnOutputItSaysNoFramesAreWrittenAndCountsInTheSingular
     EXPECT_EQ(one.errors.find("no --out given"), std::string::npos) << one.errors;
 }
 
+TEST_F(CaptureRun, GentleIsTheSameShowSmoothedAndTheFlashReportTellsTheTwoWaysApart)
+{
+    // Two seconds, twenty seconds in: the program makes the same calls and
+    // reads the same clock either way; only the pictures differ, and a gentle
+    // run repeats its frames.
+    const std::string folder = fresh_folder("gentle");
+    std::vector<RunResult> results;
+    for (const std::string way : {"as-made", "gentle", "gentle-again"}) {
+        std::vector<std::string> arguments = {"--from", "1200", "--duration", "2s", "--trace", folder + "/" + way + ".jsonl",
+                                              "--flash-report=" + folder + "/" + way + ".csv"};
+        if (way != "as-made") {
+            arguments.insert(arguments.end(), {"--gentle", "--out", folder + "/" + way});
+        }
+        results.push_back(run(arguments));
+    }
+    EXPECT_EQ(results[0].errors.find("no --out given"), std::string::npos) << "a flash report needs no frames";
+    EXPECT_NE(results[0].output.find("flash report: 2 s, 120 frames from frame 1200 at 60 fps"), std::string::npos)
+        << results[0].output;
+    EXPECT_NE(results[0].output.find("FAIL"), std::string::npos) << results[0].output;
+    EXPECT_NE(results[1].output.find("PASS"), std::string::npos) << results[1].output;
+    // The traces differ only in the files the gentle run wrote.
+    const auto calls = [&](const std::string& way) {
+        const std::vector<uint8_t> bytes = read_bytes(folder + "/" + way + ".jsonl");
+        return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex(",\"file\":\"[^\"]*\""), "");
+    };
+    const std::string as_made_calls = calls("as-made");
+    EXPECT_GT(as_made_calls.size(), 100000u);
+    EXPECT_TRUE(as_made_calls == calls("gentle")) << "the program's calls and clock readings differ";
+    const std::vector<uint8_t> csv = read_bytes(folder + "/gentle.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 3) << "a heading and two seconds";
+    for (int64_t n = 1200; n < 1320; ++n) {
+        ASSERT_EQ(read_bytes(frame_path(folder + "/gentle", n)), read_bytes(frame_path(folder + "/gentle-again", n)))
+            << "frame " << n;
+    }
+}
+
 TEST_F(CaptureRun, AFailingTraceStopsTheRunAtOnceWithTheSystemsReason)
 {
     // /dev/full takes nothing: the first time the trace's buffer is written
@@ -637,6 +674,7 @@ TEST_F(CaptureRun, ItsOwnFailuresGiveAMessageAndTheirStatus)
         {{"--duration", "1", "--out", folder + "/v.webm"}, {}, 64, ".webm videos are not written"},
         {{"--duration", "1", "--out", folder + "/v.avi"}, {}, 64, ".avi videos are not written"},
         {{"--no-loop", "--from", "65704", "--out", folder}, {}, 64, "--from 65704 is past the end of the show"},
+        {{"--duration", "1", "--flash-report=" + blocker + "/report.csv"}, {}, 73, "cannot write the flash report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -647,6 +685,7 @@ TEST_F(CaptureRun, ItsOwnFailuresGiveAMessageAndTheirStatus)
     const RunResult help = run_capture({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: ombrix-capture", 0), 0u);
+    EXPECT_NE(help.output.find("PHOTOSENSITIVITY WARNING"), std::string::npos);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "platform/api/win32_api.h"
 #include "platform/capture/key_script.h"
-#include "platform/capture/virtual_clock.h"
+#include "platform/common/virtual_clock.h"
 
 namespace capture {
 namespace {

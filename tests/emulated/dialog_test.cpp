@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/emulated/dialog_model.h"
+#include "platform/emulated/hooks.h"
 #include "show/resources/resource_ids.h"
 #include "tests/emulated/test_backend.h"
 
@@ -210,9 +211,11 @@ struct DialogRun {
     bool end_on_ok = true;
 };
 DialogRun* running = nullptr;
+HWND dialog_window = nullptr;
 
 INT_PTR CALLBACK recording_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 {
+    dialog_window = dialog;
     if (message == WM_INITDIALOG) {
         EXPECT_EQ(lparam, 77);
         CheckDlgButton(dialog, IDC_FULLSCREEN, BST_CHECKED);
@@ -237,8 +240,16 @@ INT_PTR CALLBACK recording_dialog_proc(HWND dialog, UINT message, WPARAM wparam,
 
 class ModalDialog : public testing::Test {
 protected:
-    void SetUp() override { use_backend(&backend_); }
-    void TearDown() override { use_backend(nullptr); }
+    void SetUp() override
+    {
+        use_backend(&backend_);
+        calls::observe(&observer_);
+    }
+    void TearDown() override
+    {
+        calls::observe(nullptr);
+        use_backend(nullptr);
+    }
 
     // Runs the settings dialog; each entry of `waits` is the input of one wait.
     INT_PTR run(std::vector<std::function<void(InputSink&)>> waits)
@@ -260,6 +271,7 @@ protected:
     }
 
     TestBackend backend_;
+    TestObserver observer_;
     DialogRun run_;
 };
 
@@ -292,14 +304,8 @@ TEST_F(ModalDialog, SendsTheCommandsOfTheInput)
         {"clicks by id", {[](InputSink& sink) { sink.dialog_click(IDC_BRIGHTER); },
           [](InputSink& sink) { sink.dialog_click(IDC_FULLSCREEN); }, [](InputSink& sink) { sink.dialog_click(IDOK); }},
          1, {IDC_BRIGHTER, IDOK}, false, true, true},
-        {"an enabled fullscreen box can be unticked",
-         {[](InputSink& sink) {
-              sink.dialog_enable(IDC_FULLSCREEN);
-              sink.dialog_click(IDC_FULLSCREEN);
-          },
-          tap(Key::enter)},
-         1, {IDC_FULLSCREEN, IDOK}, false, false, false},
     };
+    const HWND other_program = GetForegroundWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run_ = DialogRun{};
@@ -309,11 +315,45 @@ TEST_F(ModalDialog, SendsTheCommandsOfTheInput)
         EXPECT_EQ(run_.brighter, c.brighter);
         EXPECT_EQ(run_.fullscreen, c.fullscreen);
         EXPECT_FALSE(backend_.dialog_open) << "closed when the call returns";
-        EXPECT_EQ(GetForegroundWindow(), nullptr);
+        EXPECT_EQ(GetForegroundWindow(), other_program) << "another program's window is in front again";
     }
     EXPECT_EQ(backend_.dialogs_opened, static_cast<int>(std::size(cases)));
     EXPECT_GE(backend_.dialog_draws, backend_.dialogs_opened);
-    EXPECT_EQ(backend_.calls.back(), "DialogBoxParamA=1");
+    EXPECT_EQ(observer_.of("DialogBoxParamA").back(), "DialogBoxParamA=1");
+    EXPECT_TRUE(observer_.misuses.empty());
+}
+
+TEST_F(ModalDialog, TheTestSwitchOffersADisabledControl)
+{
+    const auto click = [](int id) { return [id](InputSink& sink) { sink.dialog_click(id); }; };
+    EXPECT_EQ(run({click(IDC_FULLSCREEN), tap(Key::escape)}), 0);
+    EXPECT_TRUE(run_.fullscreen) << "disabled in the template";
+
+    enable_dialog_control(IDC_FULLSCREEN);
+    run_ = DialogRun{};
+    EXPECT_EQ(run({click(IDC_FULLSCREEN), tap(Key::enter)}), 1);
+    EXPECT_EQ(run_.commands, (std::vector<int>{IDC_FULLSCREEN, IDOK}));
+    EXPECT_FALSE(run_.fullscreen);
+
+    use_backend(&backend_);
+    run_ = DialogRun{};
+    EXPECT_EQ(run({click(IDC_FULLSCREEN), tap(Key::escape)}), 0);
+    EXPECT_TRUE(run_.fullscreen) << "the switch lasts until the platform starts afresh";
+}
+
+TEST_F(ModalDialog, EveryMessageToTheProcedureIsObservedAndTestsMaySendMore)
+{
+    const auto send = [](UINT message, WPARAM wparam) {
+        return [message, wparam](InputSink&) {
+            // The dialog window is the one the procedure was given.
+            send_message(dialog_window, message, wparam, 0);
+        };
+    };
+    EXPECT_EQ(run({send(WM_COMMAND, IDC_LOOP), send(WM_COMMAND, IDOK)}), 1);
+    EXPECT_EQ(run_.commands, (std::vector<int>{IDC_LOOP, IDOK}));
+    EXPECT_EQ(observer_.of("DlgProc"), (std::vector<std::string>{"DlgProc=1", "DlgProc=0", "DlgProc=0"}));
+    EXPECT_EQ(send_message(dialog_window, WM_COMMAND, IDOK, 0), 0) << "no dialog any more";
+    EXPECT_EQ(observer_.of("DlgProc").size(), 3u);
 }
 
 TEST_F(ModalDialog, KeysPressedInTheDialogReachTheAsyncKeyState)
@@ -330,10 +370,15 @@ TEST_F(ModalDialog, FailuresGiveMinusOne)
     run_.end_on_ok = false;
     EXPECT_EQ(run({tap(Key::enter)}), -1) << "a procedure that never ends the dialog, once input has run out";
     EXPECT_EQ(run_.commands, std::vector<int>{IDOK});
-    EXPECT_EQ(backend_.calls.back(), "DialogBoxParamA=-1");
+    EXPECT_EQ(observer_.of("DialogBoxParamA").back(), "DialogBoxParamA=-1");
+
+    observer_.answers["DialogBoxParamA"] = -1;
+    run_ = DialogRun{};
+    EXPECT_EQ(run({tap(Key::enter)}), -1) << "answered by the observer";
+    EXPECT_TRUE(run_.commands.empty()) << "nothing ran";
 }
 
-TEST_F(ModalDialog, DialogCallsNeedAnOpenDialog)
+TEST_F(ModalDialog, DialogCallsNeedAnOpenDialogAndTheirMisuseIsReported)
 {
     int not_a_window = 0;
     HWND stranger = reinterpret_cast<HWND>(&not_a_window);
@@ -341,6 +386,9 @@ TEST_F(ModalDialog, DialogCallsNeedAnOpenDialog)
     EXPECT_FALSE(CheckDlgButton(stranger, IDC_LOOP, BST_CHECKED));
     EXPECT_EQ(IsDlgButtonChecked(stranger, IDC_LOOP), BST_UNCHECKED);
     EXPECT_FALSE(EndDialog(nullptr, 1));
+    EXPECT_EQ(observer_.misuses,
+              (std::vector<std::string>{"EndDialog: outside a dialog", "CheckDlgButton: outside a dialog",
+                                        "IsDlgButtonChecked: outside a dialog", "EndDialog: outside a dialog"}));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/api/directdraw_api.h"
-#include "show/resources/resource_ids.h"
+#include "platform/emulated/gentle_presentation.h"
+#include "platform/emulated/hooks.h"
 #include "tests/emulated/test_backend.h"
 
 namespace emulated {
@@ -39,9 +40,14 @@ protected:
     void SetUp() override
     {
         use_backend(&backend_);
+        calls::observe(&observer_);
         window_messages.clear();
     }
-    void TearDown() override { use_backend(nullptr); }
+    void TearDown() override
+    {
+        calls::observe(nullptr);
+        use_backend(nullptr);
+    }
 
     LPDIRECTDRAW create_direct_draw()
     {
@@ -95,6 +101,7 @@ protected:
     void queue(std::function<void(InputSink&)> input) { backend_.queued.push_back(std::move(input)); }
 
     TestBackend backend_;
+    TestObserver observer_;
 };
 
 TEST_F(EmulatedPlatform, FramesAroundTheClientAreaAreThoseOfWindows)
@@ -167,7 +174,8 @@ TEST_F(EmulatedPlatform, WindowsGetTheirMessagesFromInsideTheCalls)
     RECT client;
     EXPECT_FALSE(GetClientRect(window, &client)) << "a destroyed window is gone";
     EXPECT_FALSE(DestroyWindow(window));
-    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_NE(GetForegroundWindow(), window) << "another program's window is in front";
+    EXPECT_NE(GetForegroundWindow(), nullptr);
     EXPECT_TRUE(UnregisterClassA("OMBRIX", nullptr));
     EXPECT_FALSE(UnregisterClassA("ombrix", nullptr));
     EXPECT_EQ(CreateWindowExA(0, "ombrix", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
@@ -175,9 +183,12 @@ TEST_F(EmulatedPlatform, WindowsGetTheirMessagesFromInsideTheCalls)
 
 TEST_F(EmulatedPlatform, HiddenWindowsDoNotActivateAndRefusedOnesAreNull)
 {
-    ASSERT_NE(create_window(WS_POPUP, 100, 100), nullptr);
+    const HWND other_program = GetForegroundWindow();
+    const HWND hidden = create_window(WS_POPUP, 100, 100);
+    ASSERT_NE(hidden, nullptr);
     EXPECT_TRUE(window_messages.empty());
-    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_EQ(GetForegroundWindow(), other_program);
+    EXPECT_NE(other_program, hidden);
     backend_.refuse_windows = true;
     EXPECT_EQ(create_window(WS_POPUP | WS_VISIBLE, 100, 100), nullptr);
     EXPECT_EQ(create_window(WS_POPUP | WS_VISIBLE, 0, 100), nullptr) << "no client area";
@@ -324,6 +335,43 @@ TEST_F(EmulatedPlatform, AFlipShowsTheBackBufferAndHandsTheOldFrontBack)
     }
     EXPECT_EQ(primary->Flip(primary, DDFLIP_WAIT), DDERR_INVALIDPARAMS) << "not in the chain";
     EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_UNSUPPORTED) << "a back buffer does not flip";
+}
+
+TEST_F(EmulatedPlatform, GentlePresentationSmoothsWhatTheBackendGetsByTheProgramsOwnClockReadings)
+{
+    struct GentleWhileHere {
+        GentleWhileHere() { set_gentle_presentation(true); }
+        ~GentleWhileHere() { set_gentle_presentation(false); }
+    };
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+    open_full_screen(direct_draw, window, 32, primary, back);
+    {
+        const GentleWhileHere gentle;
+        backend_.clock_ = 1000;
+        timeGetTime();
+        paint(back, 0x00000000);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        // The backend's clock moves on, but the program has not read it: no time has passed for the picture.
+        backend_.clock_ = 1000 + kGentleTimeConstantMs;
+        paint(back, 0x00FFFFFF);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        timeGetTime();
+        paint(back, 0x00FFFFFF);
+        ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    }
+    paint(back, 0x00123456);
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+    ASSERT_EQ(backend_.presented.size(), 4u);
+    EXPECT_EQ(backend_.presented[0].pixel32(799, 563), 0x00000000u) << "the first picture passes as it is";
+    EXPECT_EQ(backend_.presented[1].pixel32(799, 563), 0x00000000u);
+    EXPECT_EQ(backend_.presented[2].pixel32(799, 563), 0x00A1A1A1u) << "63 % of the way after one time constant";
+    EXPECT_EQ(backend_.presented[2].region.width, 800);
+    EXPECT_EQ(backend_.presented[3].pixel32(799, 563), 0x00123456u) << "switched off, the surface as it is";
+    EXPECT_EQ(backend_.presented[3].pitch, 800 * 4 + kRowPadding) << "the surface's own memory";
 }
 
 TEST_F(EmulatedPlatform, AFlipChainNeedsExclusiveModeAndOneToThreeBackBuffers)
@@ -536,7 +584,7 @@ TEST_F(WindowedDisplay, SurfacesSurviveFocusLossAndExposureShowsTheFrameAgain)
     GetAsyncKeyState(VK_ESCAPE);
     EXPECT_EQ(primary_->IsLost(), DD_OK);
     EXPECT_EQ(back_->IsLost(), DD_OK);
-    EXPECT_EQ(GetForegroundWindow(), nullptr);
+    EXPECT_NE(GetForegroundWindow(), window_);
     ASSERT_EQ(blit(), DD_OK);
     queue([](InputSink& sink) { sink.exposed(1); });
     GetAsyncKeyState(VK_ESCAPE);
@@ -554,7 +602,7 @@ TEST_F(WindowedDisplay, OffScreenSurfacesTakeTheDesktopDepth)
     EXPECT_EQ(back_->GetPixelFormat(&format), DDERR_INVALIDPARAMS);
 }
 
-TEST_F(EmulatedPlatform, CallsOfNoteReachTheBackendInOrderWithTheirResults)
+TEST_F(EmulatedPlatform, TheObserverHearsEveryCallWithItsResultAndCanAnswerIt)
 {
     const LPDIRECTDRAW direct_draw = create_direct_draw();
     const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
@@ -562,8 +610,168 @@ TEST_F(EmulatedPlatform, CallsOfNoteReachTheBackendInOrderWithTheirResults)
     direct_draw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN);
     ShowCursor(FALSE);
     DestroyWindow(window);
-    EXPECT_EQ(backend_.calls, (std::vector<std::string>{"RegisterClassA=49153", "CreateWindowExA=1", "SetDisplayMode=0",
-                                                        "SetCooperativeLevel=0", "ShowCursor=-1", "DestroyWindow=1"}));
+    const std::vector<std::string> heard = observer_.calls;  // in the order the calls return
+    std::vector<std::string> names;
+    for (const std::string& entry : heard) {
+        names.push_back(entry.substr(0, entry.find('=')));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"LoadLibraryA", "GetModuleHandleA", "GetProcAddress", "DirectDrawCreate",
+                                               "RegisterClassA", "GetModuleHandleA", "WndProc", "CreateWindowExA",
+                                               "SetDisplayMode", "SetCooperativeLevel", "ShowCursor", "WndProc",
+                                               "DestroyWindow"}));
+    ASSERT_EQ(heard.size(), names.size());
+    EXPECT_EQ(heard[3], "DirectDrawCreate=0");
+    EXPECT_EQ(heard[4], "RegisterClassA=49153");
+    EXPECT_EQ(heard[7], "CreateWindowExA=" + std::to_string(calls::as_value(window)));
+    EXPECT_EQ(heard[10], "ShowCursor=-1");
+    EXPECT_EQ(heard[12], "DestroyWindow=1");
+    EXPECT_TRUE(observer_.misuses.empty());
+
+    // An answered call does nothing: no window is made, no cursor counted.
+    observer_.answers["CreateWindowExA"] = 0;
+    observer_.answers["ShowCursor"] = 7;
+    EXPECT_EQ(create_window(WS_POPUP | WS_VISIBLE, 800, 564), nullptr);
+    EXPECT_EQ(backend_.clients.size(), 1u);
+    EXPECT_EQ(ShowCursor(FALSE), 7);
+    observer_.answers.clear();
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+TEST_F(EmulatedPlatform, EachCallGivesItsArgumentsToTheObserver)
+{
+    struct Arguments final : calls::Observer {
+        std::vector<calls::Argument> heard;
+        std::optional<int64_t> before(const calls::Call& call) override
+        {
+            if (std::string(call.name) == "Lock") {
+                heard.assign(call.arguments.begin(), call.arguments.end());
+            }
+            return std::nullopt;
+        }
+        void after(const calls::Call&, int64_t) override {}
+        void misuse(const calls::Call&, const char*) override {}
+    } arguments;
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+    open_full_screen(direct_draw, window, 32, primary, back);
+    calls::observe(&arguments);
+    DDSURFACEDESC desc = description();
+    RECT part = {1, 2, 3, 4};
+    ASSERT_EQ(back->Lock(&part, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    calls::observe(&observer_);
+    back->Unlock(nullptr);
+    ASSERT_EQ(arguments.heard.size(), 4u);
+    EXPECT_EQ(arguments.heard[0].kind, calls::Kind::rect);
+    EXPECT_EQ(arguments.heard[0].pointer, &part);
+    EXPECT_EQ(arguments.heard[1].kind, calls::Kind::place);
+    EXPECT_EQ(arguments.heard[1].pointer, &desc);
+    EXPECT_EQ(arguments.heard[2].kind, calls::Kind::flags);
+    EXPECT_EQ(arguments.heard[2].value, DDLOCK_WAIT);
+    EXPECT_EQ(arguments.heard[3].pointer, nullptr);
+}
+
+TEST_F(EmulatedPlatform, ReleasedObjectsStayAsTombstonesAndCallsOnThemAreMisuses)
+{
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+    open_full_screen(direct_draw, window, 32, primary, back);
+    LPDIRECTDRAWCLIPPER clipper = nullptr;
+    ASSERT_EQ(direct_draw->CreateClipper(0, &clipper, nullptr), DD_OK);
+    EXPECT_NE(surface_pixels(back).data, nullptr);
+
+    EXPECT_EQ(direct_draw->Release(), 0u);  // the surfaces and the clipper go with it
+    DDSURFACEDESC desc = description();
+    EXPECT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_GENERIC);
+    EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DDERR_GENERIC);
+    EXPECT_EQ(primary->Release(), 0u);
+    EXPECT_EQ(clipper->SetHWnd(0, window), DDERR_GENERIC);
+    EXPECT_EQ(direct_draw->SetDisplayMode(800, 564, 32), DDERR_GENERIC);
+    EXPECT_EQ(surface_pixels(back).data, nullptr);
+    EXPECT_EQ(observer_.misuses,
+              (std::vector<std::string>{"Lock: on a released surface", "Flip: on a released surface",
+                                        "Release: on a released surface", "SetHWnd: on a released clipper",
+                                        "SetDisplayMode: on a released DirectDraw object"}));
+    EXPECT_TRUE(backend_.presented.empty());
+
+    // A new object never takes a released one's address.
+    const LPDIRECTDRAW again = create_direct_draw();
+    EXPECT_NE(again, direct_draw);
+}
+
+TEST_F(EmulatedPlatform, LocksOutOfPairingAndStrayWritesAreMisuses)
+{
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    LPDIRECTDRAWSURFACE primary = nullptr;
+    LPDIRECTDRAWSURFACE back = nullptr;
+    open_full_screen(direct_draw, window, 32, primary, back);
+    DDSURFACEDESC desc = description();
+    EXPECT_EQ(back->Unlock(nullptr), DDERR_GENERIC);
+    ASSERT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    DDSURFACEDESC again = description();
+    EXPECT_EQ(back->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    auto* bytes = static_cast<uint8_t*>(desc.lpSurface);
+    bytes[800 * 4] = 1;  // in the padding after the first row
+    EXPECT_EQ(back->Unlock(&again), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(back->Unlock(desc.lpSurface), DD_OK);
+    ASSERT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(back->Unlock(nullptr), DD_OK);
+    desc.dwSize = 1;
+    EXPECT_EQ(back->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(observer_.misuses,
+              (std::vector<std::string>{"Unlock: without a lock", "Lock: while locked",
+                                        "Unlock: with a pointer the lock did not hand out",
+                                        "Unlock: bytes written outside the rows of the surface",
+                                        "Lock: with a bad surface description"}))
+        << "stray writes are told once";
+}
+
+TEST_F(EmulatedPlatform, WindowMisusesAreReported)
+{
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    EXPECT_FALSE(UnregisterClassA("ombrix", nullptr));
+    EXPECT_EQ(DefWindowProcA(nullptr, WM_PAINT, 0, 0), 0);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_FALSE(DestroyWindow(window));
+    EXPECT_EQ(observer_.misuses,
+              (std::vector<std::string>{"UnregisterClassA: while a window of the class exists",
+                                        "DefWindowProcA: for a window that is not one of the program's",
+                                        "DestroyWindow: on a window that does not exist"}));
+}
+
+TEST_F(EmulatedPlatform, HooksSendMessagesAndInputNowAndLoseEverySurface)
+{
+    const LPDIRECTDRAW direct_draw = create_direct_draw();
+    const HWND window = create_window(WS_POPUP | WS_VISIBLE, 800, 564);
+    EXPECT_EQ(send_message(window, WM_CLOSE, 3, 4), 0);
+    EXPECT_EQ(window_messages.back(), (Message{WM_CLOSE, 3}));
+    EXPECT_EQ(observer_.calls.back(), "WndProc=0");
+    int not_a_window = 0;
+    EXPECT_EQ(send_message(reinterpret_cast<HWND>(&not_a_window), WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(window_messages.size(), 2u);
+
+    input_now().focus(1, false);
+    EXPECT_EQ(window_messages.back(), (Message{WM_ACTIVATEAPP, FALSE})) << "at once, not at the next pump";
+
+    DDSURFACEDESC desc = description();
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
+    desc.dwWidth = 16;
+    desc.dwHeight = 8;
+    LPDIRECTDRAWSURFACE offscreen = nullptr;
+    ASSERT_EQ(direct_draw->CreateSurface(&desc, &offscreen, nullptr), DD_OK);
+    const Pixels pixels = surface_pixels(offscreen);
+    EXPECT_EQ(pixels.width, 16);
+    EXPECT_EQ(pixels.height, 8);
+    EXPECT_EQ(surface_pixels(reinterpret_cast<IDirectDrawSurface*>(&not_a_window)).data, nullptr);
+    EXPECT_EQ(offscreen->IsLost(), DD_OK) << "focus loss loses only full-screen surfaces";
+    lose_all_surfaces();
+    EXPECT_EQ(offscreen->IsLost(), DDERR_SURFACELOST);
+    EXPECT_EQ(offscreen->Restore(), DD_OK);
 }
 
 }  // namespace

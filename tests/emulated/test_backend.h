@@ -1,13 +1,17 @@
 // A backend for the core's tests: a desktop of a chosen depth, windows whose
 // client areas a test can move, input queued by the test and handed over at
-// the next pump or wait, and a copy of every picture presented.
+// the next pump or wait, and a copy of every picture presented. And an
+// observer of calls that writes down each call as name=result, the misuses,
+// and answers the calls a test names.
 #pragma once
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "platform/common/call_observer.h"
 #include "platform/emulated/backend.h"
 #include "platform/emulated/dialog_model.h"
 
@@ -34,7 +38,6 @@ public:
     std::vector<Rect> clients;  // by window id - 1
     std::vector<bool> fullscreen;
     std::vector<Presented> presented;
-    std::vector<std::string> calls;
     // Input handed over at the next pump, in order.
     std::vector<std::function<void(InputSink&)>> queued;
     // Input of the dialog's waits, one entry a wait.
@@ -94,9 +97,37 @@ public:
     void draw_dialog(const DialogModel&) override { ++dialog_draws; }
     void close_dialog() override { dialog_open = false; }
     void show_message(const char* caption, const char* text) override { message = std::string(caption) + ": " + text; }
-    void note_call(const char* name, int64_t result) override
+};
+
+class TestObserver final : public calls::Observer {
+public:
+    std::vector<std::string> calls;     // name=result, in the order the calls return
+    std::vector<std::string> misuses;   // name: what
+    std::map<std::string, int64_t> answers;  // by name: the result the call gives without running
+
+    std::optional<int64_t> before(const ::calls::Call& call) override
     {
-        calls.push_back(std::string(name) + "=" + std::to_string(result));
+        const auto answer = answers.find(call.name);
+        return answer != answers.end() ? std::optional<int64_t>(answer->second) : std::nullopt;
+    }
+    void after(const ::calls::Call& call, int64_t result) override
+    {
+        calls.push_back(std::string(call.name) + "=" + std::to_string(result));
+    }
+    void misuse(const ::calls::Call& call, const char* what) override
+    {
+        misuses.push_back(std::string(call.name) + ": " + what);
+    }
+    // The calls of one name, as name=result.
+    std::vector<std::string> of(const std::string& name) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& entry : calls) {
+            if (entry.compare(0, name.size() + 1, name + "=") == 0) {
+                found.push_back(entry);
+            }
+        }
+        return found;
     }
 };
 

@@ -53,7 +53,8 @@ protected:
     {
         for (int32_t row = 0; row < kFrameHeight; ++row) {
             for (int32_t column = 0; column < kFrameWidth; ++column) {
-                const bool inside = row >= 247 && row <= 810 && column >= 241 && column <= 1040;
+                const bool inside = row >= kWindowTop && row < kWindowTop + kWindowHeight && column >= kWindowLeft &&
+                                    column < kWindowLeft + kWindowWidth;
                 if (!inside) {
                     ASSERT_EQ(frame_buffer.pixels[row * kFrameWidth + column], kUntouched)
                         << "row " << row << " column " << column;
@@ -109,7 +110,7 @@ TEST_P(ComposeWindowTest, ReadsTheCellsOfItsCaseAndWritesOnlyTheWindow)
 
     for (int32_t r = 0; r < kWindowHeight; ++r) {
         for (int32_t j = 0; j < kWindowWidth; ++j) {
-            ASSERT_EQ(frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j],
+            ASSERT_EQ(frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j],
                       expected_pixel(r, j, c.slot, show_state.slide_time, offset, c.coin))
                 << "window row " << r << " column " << j;
         }
@@ -145,7 +146,7 @@ TEST_F(ComposeTest, GainZeroDrawsTheWholeWindowBlack)
         compose_frame(place_slide(0, -400), coin, FrameGains{0, 0});
         for (int32_t r = 0; r < kWindowHeight; ++r) {
             for (int32_t j = 0; j < kWindowWidth; ++j) {
-                ASSERT_EQ(frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j], 0u) << "coin " << coin;
+                ASSERT_EQ(frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j], 0u) << "coin " << coin;
             }
         }
     }
@@ -170,7 +171,7 @@ TEST_P(ComposeGainTest, PixelValuesAreNotClamped)
     const FrameGains gains = c.coin ? FrameGains{c.gain, 1} : FrameGains{1, c.gain};
     compose_frame(place_slide(0, -400), c.coin, gains);
     for (const int32_t j : {0, 399, 400, 799}) {
-        EXPECT_EQ(frame_buffer.pixels[(247 + 100) * kFrameWidth + 241 + j], c.expected) << "column " << j;
+        EXPECT_EQ(frame_buffer.pixels[(kWindowTop + 100) * kFrameWidth + kWindowLeft + j], c.expected) << "column " << j;
     }
 }
 

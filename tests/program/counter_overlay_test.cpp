@@ -188,7 +188,9 @@ class CounterKeyStateTest : public CounterTest, public ::testing::WithParamInter
 TEST_P(CounterKeyStateTest, AnyNonZeroKeyStateCountsAsPressed)
 {
     const SHORT state = GetParam();
-    fake::set_key(VK_PAUSE, [state](uint64_t) { return state; });
+    // Every poll reads the state, as Windows may give it (other bits set, or
+    // the low bit taken by another reader).
+    fake::answer("GetAsyncKeyState(VK_PAUSE)", state);
     update_counter_overlay(FrameGains{1, 1});
     EXPECT_EQ(show_state.counter_overlay, 1);
     update_counter_overlay(FrameGains{1, 1});

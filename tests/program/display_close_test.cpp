@@ -25,19 +25,17 @@ TEST_P(DisplayCloseTest, ReleasesThePrimaryAndDirectDrawThenTheWindowClassAndCur
 
     display_close();
 
-    EXPECT_EQ(fake::calls(), (std::vector<std::string>{"primary.Release", "ddraw.Release", "DestroyWindow(window)",
-                                                       "WndProc(WM_DESTROY,0)", "DefWindowProcA(WM_DESTROY,0)",
-                                                       "UnregisterClassA(ombrix,instance)", "ShowCursor(1)"}));
-    const fake::ObjectCounts counts = fake::object_counts();
-    EXPECT_EQ(counts.surface_releases, 1) << "the back surface gets no release of its own";
-    EXPECT_EQ(counts.clipper_releases, 0);
-    EXPECT_EQ(counts.direct_draw_released, 1);
+    // The back surface gets no release of its own; the class is unregistered by its name.
+    EXPECT_EQ(fake::calls(),
+              (std::vector<std::string>{"primary.Release", "ddraw.Release", "DestroyWindow(window)",
+                                        "WndProc(window,WM_DESTROY,0,0)", "DefWindowProcA(window,WM_DESTROY,0,0)",
+                                        "UnregisterClassA(ombrix,instance)", "ShowCursor(1)"}));
+    EXPECT_EQ(fake::results("ddraw.Release"), std::vector<int64_t>{0}) << "its last reference";
     EXPECT_EQ(display_context.direct_draw, nullptr);
     EXPECT_EQ(fake::show_window(), nullptr);
-    EXPECT_EQ(fake::class_record().unregistered_name, "ombrix");
-    EXPECT_EQ(fake::cursor_count(), c.cursor_after);
-    EXPECT_EQ(fake::count_prefix("ddraw.SetDisplayMode"), 0u) << "the display mode is not reset by hand";
-    EXPECT_EQ(fake::count_prefix("ddraw.SetCooperativeLevel"), 0u);
+    EXPECT_EQ(fake::results("ShowCursor").back(), c.cursor_after);
+    EXPECT_EQ(fake::count("ddraw.SetDisplayMode"), 0u) << "the display mode is not reset by hand";
+    EXPECT_EQ(fake::count("ddraw.SetCooperativeLevel"), 0u);
 
     // Nothing is shown through released objects afterwards.
     fake::clear_calls();

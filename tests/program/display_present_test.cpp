@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "show/display/presenter.h"
 #include "platform/emulated/surface_memory.h"
 #include "program_test.h"
+#include "show/display/presenter.h"
 
 namespace {
 
@@ -48,20 +48,20 @@ protected:
 
 const std::vector<std::string> kFullScreenPresent = {
     "primary.IsLost",
-    "backbuffer.Lock(null,0x1)",
-    "backbuffer.Unlock",
+    "backbuffer.Lock(null,place,0x1,null)",
+    "backbuffer.Unlock(place)",
     "primary.Flip(null,0x1)",
 };
 
 const std::vector<std::string> kWindowedPresent = {
     "primary.IsLost",
     "offscreen.IsLost",
-    "offscreen.Lock(null,0x1)",
-    "offscreen.Unlock",
-    "ClientToScreen(window)",
-    "GetClientRect(window)",
-    "OffsetRect(8,31)",
-    "SetRect(0,0,1280,1024)",
+    "offscreen.Lock(null,place,0x1,null)",
+    "offscreen.Unlock(place)",
+    "ClientToScreen(window,place)",
+    "GetClientRect(window,place)",
+    "OffsetRect(0,0,1280,1024,8,31)",
+    "SetRect(place,0,0,1280,1024)",
     "primary.Blt(8,31,1288,1055,offscreen,0,0,1280,1024,0x1000000,null)",
 };
 
@@ -85,8 +85,7 @@ TEST_P(PresentDepthTest, ConvertsEveryRowIntoTheSurfaceAndShowsIt)
 
     if (c.fullscreen) {
         EXPECT_EQ(fake::calls(), kFullScreenPresent);
-        EXPECT_EQ(fake::chain_front(), 1);
-        EXPECT_TRUE(shows_frame(fake::chain_buffer(1), frame, c.converter));
+        EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), frame, c.converter));
     } else {
         EXPECT_EQ(fake::calls(), kWindowedPresent);
         EXPECT_TRUE(shows_frame(fake::surface_memory("offscreen"), frame, c.converter));
@@ -96,15 +95,9 @@ TEST_P(PresentDepthTest, ConvertsEveryRowIntoTheSurfaceAndShowsIt)
 INSTANTIATE_TEST_SUITE_P(
     Display, PresentDepthTest,
     ::testing::Values(DepthCase{"full_screen_32", 1, [] {}, convert_copy32},
-                      DepthCase{"full_screen_24", 1, [] { fake::set_accepted_display_modes({24, 16}); }, convert_pack24},
-                      DepthCase{"full_screen_16", 1, [] { fake::set_accepted_display_modes({16}); }, convert_rgb565},
-                      DepthCase{"full_screen_15",
-                                1,
-                                [] {
-                                    fake::set_accepted_display_modes({16});
-                                    fake::set_pixel_format(fake::PixelFormatReply::bit_count, 15);
-                                },
-                                convert_rgb555},
+                      DepthCase{"full_screen_24", 1, [] { fake::set_desktop(24, 1600, 1200); }, convert_pack24},
+                      DepthCase{"full_screen_16", 1, [] { fake::set_desktop(16, 1600, 1200); }, convert_rgb565},
+                      DepthCase{"full_screen_15", 1, [] { fake::set_desktop(15, 1600, 1200); }, convert_rgb555},
                       DepthCase{"windowed_32", 0, [] {}, convert_copy32},
                       DepthCase{"windowed_24", 0, [] { fake::set_desktop(24, 1600, 1200); }, convert_pack24},
                       DepthCase{"windowed_16", 0, [] { fake::set_desktop(16, 1600, 1200); }, convert_rgb565},
@@ -117,9 +110,8 @@ TEST_F(PresentTest, FullScreenAlternatesTheChain)
     const std::vector<uint32_t> second = patterned_frame(7);
     display_present(frame.data());
     display_present(second.data());
-    EXPECT_EQ(fake::chain_front(), 0);
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(0), second, convert_copy32));
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(1), frame, convert_copy32));
+    EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), second, convert_copy32));
+    EXPECT_TRUE(shows_frame(fake::surface_memory("backbuffer"), frame, convert_copy32));
 }
 
 TEST_F(PresentTest, FullScreenShowsNothingWhileAnotherApplicationIsActive)
@@ -157,9 +149,9 @@ TEST_F(PresentTest, FullScreenRestoresTheLostChainAfterReactivation)
     fake::activate(true);
     fake::clear_calls();
     display_present(frame.data());
-    EXPECT_EQ(fake::calls(), (std::vector<std::string>{"primary.IsLost", "primary.Restore", "backbuffer.Lock(null,0x1)",
-                                                       "backbuffer.Unlock", "primary.Flip(null,0x1)"}));
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(fake::chain_front()), frame, convert_copy32));
+    EXPECT_EQ(fake::calls(), (std::vector<std::string>{"primary.IsLost", "primary.Restore", "backbuffer.Lock(null,place,0x1,null)",
+                                                       "backbuffer.Unlock(place)", "primary.Flip(null,0x1)"}));
+    EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), frame, convert_copy32));
 }
 
 TEST_F(PresentTest, WindowedRestoresBothLostSurfaces)
@@ -168,7 +160,7 @@ TEST_F(PresentTest, WindowedRestoresBothLostSurfaces)
     fake::lose_surfaces();
     display_present(frame.data());
     EXPECT_EQ(fake::check_order({"primary.IsLost", "primary.Restore", "offscreen.IsLost", "offscreen.Restore",
-                                 "offscreen.Lock(null,0x1)", "offscreen.Unlock", "primary.Blt(8,31,1288,1055,"
+                                 "offscreen.Lock(null,place,0x1,null)", "offscreen.Unlock(place)", "primary.Blt(8,31,1288,1055,"
                                                                                  "offscreen,0,0,1280,1024,0x1000000,"
                                                                                  "null)"}),
               "");
@@ -178,14 +170,14 @@ TEST_F(PresentTest, WindowedRestoresBothLostSurfaces)
 TEST_F(PresentTest, AFailedLockWritesNothingAndTheNextFrameIsShown)
 {
     open(1);
-    fake::fail_locks("backbuffer", {2}, true);  // locks 0 and 1 cleared the chain
+    fake::fail_locks("backbuffer", {0});  // the first lock from now on
     display_present(frame.data());
-    EXPECT_EQ(fake::surface_counters("backbuffer").failed_locks, 1u);
+    EXPECT_EQ(fake::results("backbuffer.Lock"), std::vector<int64_t>{DDERR_SURFACEBUSY});
     EXPECT_EQ(fake::count("backbuffer.Unlock"), 0u);
 
     const std::vector<uint32_t> second = patterned_frame(3);
     display_present(second.data());
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(fake::chain_front()), second, convert_copy32));
+    EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), second, convert_copy32));
 }
 
 struct BlitCase {
@@ -206,23 +198,11 @@ TEST_P(WindowedBlitTest, ScalesTheWholeFrameOntoTheClientArea)
     display_present(frame.data());
     EXPECT_EQ(fake::send_to_window(WM_PAINT, 0, 0), fake::kDefWindowProcResult);
 
-    ASSERT_EQ(fake::blts().size(), 2u);
-    for (const fake::BltRecord& blt : fake::blts()) {
-        EXPECT_EQ(blt.destination, "primary");
-        EXPECT_EQ(blt.source, "offscreen");
-        ASSERT_TRUE(blt.has_destination_rect);
-        EXPECT_EQ(blt.destination_rect.left, c.destination.left);
-        EXPECT_EQ(blt.destination_rect.top, c.destination.top);
-        EXPECT_EQ(blt.destination_rect.right, c.destination.right);
-        EXPECT_EQ(blt.destination_rect.bottom, c.destination.bottom);
-        ASSERT_TRUE(blt.has_source_rect);
-        EXPECT_EQ(blt.source_rect.left, 0);
-        EXPECT_EQ(blt.source_rect.top, 0);
-        EXPECT_EQ(blt.source_rect.right, 1280);
-        EXPECT_EQ(blt.source_rect.bottom, 1024);
-        EXPECT_EQ(blt.flags, DDBLT_WAIT);
-        EXPECT_FALSE(blt.effects);
-    }
+    const RECT& to = c.destination;
+    const std::string blit = "primary.Blt(" + std::to_string(to.left) + "," + std::to_string(to.top) + "," +
+                             std::to_string(to.right) + "," + std::to_string(to.bottom) +
+                             ",offscreen,0,0,1280,1024,0x1000000,null)";
+    EXPECT_EQ(fake::matching("primary.Blt"), (std::vector<std::string>{blit, blit}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,10 +224,10 @@ TEST_F(PresentTest, RepaintInFullScreenFlipsWithoutConverting)
 
     EXPECT_EQ(fake::send_to_window(WM_PAINT, 0, 0), fake::kDefWindowProcResult);
 
-    EXPECT_EQ(fake::calls(), (std::vector<std::string>{"WndProc(WM_PAINT,0)", "primary.Flip(null,0x1)",
-                                                       "DefWindowProcA(WM_PAINT,0)"}));
+    EXPECT_EQ(fake::calls(), (std::vector<std::string>{"WndProc(window,WM_PAINT,0,0)", "primary.Flip(null,0x1)",
+                                                       "DefWindowProcA(window,WM_PAINT,0,0)"}));
     // The frame before the last comes to the front.
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(fake::chain_front()), frame, convert_copy32));
+    EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), frame, convert_copy32));
 }
 
 TEST_F(PresentTest, RepaintWindowedBlitsTheLastFrameWithoutConverting)
@@ -257,18 +237,18 @@ TEST_F(PresentTest, RepaintWindowedBlitsTheLastFrameWithoutConverting)
     fake::clear_calls();
     EXPECT_EQ(fake::send_to_window(WM_PAINT, 0, 0), fake::kDefWindowProcResult);
     EXPECT_EQ(fake::calls(), (std::vector<std::string>{
-                                 "WndProc(WM_PAINT,0)", "ClientToScreen(window)", "GetClientRect(window)",
-                                 "OffsetRect(8,31)", "SetRect(0,0,1280,1024)",
+                                 "WndProc(window,WM_PAINT,0,0)", "ClientToScreen(window,place)", "GetClientRect(window,place)",
+                                 "OffsetRect(0,0,1280,1024,8,31)", "SetRect(place,0,0,1280,1024)",
                                  "primary.Blt(8,31,1288,1055,offscreen,0,0,1280,1024,0x1000000,null)",
-                                 "DefWindowProcA(WM_PAINT,0)"}));
+                                 "DefWindowProcA(window,WM_PAINT,0,0)"}));
 }
 
 TEST_F(PresentTest, WiderPitchThanRowIsHonoured)
 {
     open(1);
     display_present(frame.data());
-    EXPECT_EQ(fake::chain_buffer(1).pitch, 5120 + emulated::kRowPadding);
-    EXPECT_TRUE(shows_frame(fake::chain_buffer(1), frame, convert_copy32));
+    EXPECT_EQ(fake::surface_memory("primary").pitch, 5120 + emulated::kRowPadding);
+    EXPECT_TRUE(shows_frame(fake::surface_memory("primary"), frame, convert_copy32));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The fake platform's own fault detection, which the presenter tests rely on.
+// The test platform's own means, which the program's tests rely on: the
+// faults it reports, its key and dialog scripts, its answers and its record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "platform/fake/fake_platform.h"
+#include "show/resources/resource_ids.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "outside the rows"},
         FaultCase{"write_through_a_failed_lock",
                   [](auto, auto, auto b) {
-                      fake::fail_locks("backbuffer", {0}, true);
+                      fake::fail_locks("backbuffer", {0});
                       DDSURFACEDESC desc = description();
                       ASSERT_NE(b->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
                       static_cast<uint8_t*>(desc.lpSurface)[3] = 0;
@@ -130,7 +132,6 @@ TEST_F(FakePlatformTest, FlipSwapsTheChainAndRestoredSurfacesAreBlack)
     make_chain();
     write_and_unlock(back, 0, 0);
     EXPECT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-    EXPECT_EQ(fake::chain_front(), 1);
     EXPECT_EQ(fake::surface_memory("primary").row(0)[0], 1);
     fake::lose_surfaces();
     EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
@@ -147,7 +148,11 @@ TEST_F(FakePlatformTest, ClockReadingsThenStepsAcrossTheWrap)
     EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
     EXPECT_EQ(timeGetTime(), 0u);
     EXPECT_EQ(timeGetTime(), 0x10u);
-    EXPECT_EQ(fake::clock_readings(), (std::vector<uint32_t>{5, 0xFFFFFFF0u, 0, 0x10}));
+    EXPECT_EQ(fake::results("timeGetTime"), (std::vector<int64_t>{5, 0xFFFFFFF0u, 0, 0x10}));
+    fake::answer("timeGetTime", 7, {1});
+    EXPECT_EQ(timeGetTime(), 0x20u);
+    EXPECT_EQ(timeGetTime(), 7u) << "the second reading since the answer was set";
+    EXPECT_EQ(timeGetTime(), 0x30u) << "an answered reading takes nothing from the clock";
 }
 
 TEST_F(FakePlatformTest, HooksRunAtTheirCallAndSpectraComeInQueueOrder)
@@ -169,6 +174,52 @@ TEST_F(FakePlatformTest, HooksRunAtTheirCallAndSpectraComeInQueueOrder)
     EXPECT_EQ(bins[1], 3.0f);
     BASS_ChannelGetData(stream, bins, BASS_DATA_FFT2048);
     EXPECT_EQ(bins[0], 0.0f);
+}
+
+TEST_F(FakePlatformTest, KeyScriptsGiveEachStateThroughTheKeyboard)
+{
+    const std::vector<SHORT> states = {0, fake::kKeyDown, static_cast<SHORT>(0x8000), 0x0001, 0, fake::kKeyDown,
+                                       fake::kKeyDown, 0};
+    fake::set_key(VK_PAUSE, [&](uint64_t poll) { return states.at(poll); });
+    for (size_t poll = 0; poll < states.size(); ++poll) {
+        EXPECT_EQ(GetAsyncKeyState(VK_PAUSE), states[poll]) << "poll " << poll;
+    }
+    EXPECT_TRUE(fake::misuses().empty());
+
+    fake::set_key(VK_ESCAPE, [](uint64_t) { return static_cast<SHORT>(0x8000); });
+    GetAsyncKeyState(VK_ESCAPE);
+    ASSERT_EQ(fake::misuses().size(), 1u) << "held, yet never found down";
+    EXPECT_NE(fake::misuses()[0].find("0x8000"), std::string::npos);
+    fake::reset();
+}
+
+TEST_F(FakePlatformTest, TheDialogTakesOneStepAWaitThroughThePlatformsOwnDialog)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    const DLGPROC procedure = [](HWND dialog, UINT message, WPARAM wparam, LPARAM) -> INT_PTR {
+        if (message == WM_COMMAND) {
+            heard.push_back(std::to_string(LOWORD(wparam)) + "/" + std::to_string(HIWORD(wparam)) + " " +
+                            std::to_string(IsDlgButtonChecked(dialog, LOWORD(wparam))));
+            if (LOWORD(wparam) == IDOK) {
+                EndDialog(dialog, 5);
+            }
+        }
+        return message == WM_INITDIALOG;
+    };
+    // In the settings dialog the loop box is enabled and the fullscreen box disabled.
+    fake::set_dialog_script({fake::click(IDC_LOOP), fake::click(IDC_FULLSCREEN), fake::toggle(IDC_FULLSCREEN),
+                             fake::command(IDC_FULLSCREEN, 6), fake::click(IDOK)});
+    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, procedure, 0), 5);
+    EXPECT_EQ(heard, (std::vector<std::string>{std::to_string(IDC_LOOP) + "/0 1", std::to_string(IDC_FULLSCREEN) + "/6 1",
+                                               "1/0 0"}))
+        << "a disabled box ignores the click; the toggle sends nothing";
+    EXPECT_EQ(fake::count("CheckDlgButton"), 0u) << "the platform's own toggle is not the program's call";
+    EXPECT_EQ(fake::count("DlgProc(dialog,WM_COMMAND"), 3u);
+
+    fake::set_dialog_script({});
+    EXPECT_EQ(DialogBoxParamA(fake::instance(), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, procedure, 0), -1)
+        << "the script ran out";
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ using FrameLoopAllocationTest = ProgramTest;
 
 TEST_F(FrameLoopAllocationTest, ManyFramesAPauseAndTheCounterAllocateNothing)
 {
-    fake::set_logging(false);
+    fake::set_recording(false);
     // Ten seconds per reading: the slot hands over, the show ends and repeats
     // after the pause, and goes on into its second run.
     fake::set_clock(3, 10000);

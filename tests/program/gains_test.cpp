@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "show/music/gains.h"
 #include "show/music/music.h"
@@ -55,93 +57,57 @@ TEST_F(GainsTest, SilenceGivesZeroGains)
     }
 }
 
-struct ThresholdCase {
+// Worked examples on either side of the loudness test, the smoothed bin 5
+// above 1/100. Loud, grey = 10 (f161 + f141) + 2 f55 + 4 s20 + 4 s16 + 2 s5
+// and red = 4 f123 + 2 f55 + 5 s16 + 10 s10 + 3 s5; quiet, grey = 25 f16 +
+// 15 f5 and red = 15 f16 + 9 f5; each times 65535, rounded down. The
+// smoothed bins s start at their value before the frame, here 0 unless given.
+struct WorkedCase {
     const char* name;
+    std::vector<std::pair<int, float>> bins;  // the frame's spectrum
     float smoothed_bin_5;
-    bool loud;
+    uint32_t grey;
+    uint32_t red;
 };
 
-class GainsThresholdTest : public ProgramTest, public ::testing::WithParamInterface<ThresholdCase> {};
+class GainsWorkedTest : public ProgramTest, public ::testing::WithParamInterface<WorkedCase> {};
 
-TEST_P(GainsThresholdTest, LoudOnlyAboveOneHundredth)
+TEST_P(GainsWorkedTest, GiveTheseGains)
 {
-    const ThresholdCase& c = GetParam();
-    // Averaging a value with itself keeps it exactly.
+    const WorkedCase& c = GetParam();
     smoothed_spectrum.bins[5] = c.smoothed_bin_5;
-    spectrum.bins[5] = std::isnan(c.smoothed_bin_5) ? 0.0f : c.smoothed_bin_5;
-    spectrum.bins[16] = 1.0f / 128;
-    const FrameGains gains = next_frame(1.0f);
-    // Quiet reads f[16] with weight 25, loud reads s[16] (1/256 here) with weight 4.
-    const double f5 = spectrum.bins[5];
-    const double s5 = smoothed_spectrum.bins[5];
-    const double quiet_grey = 25.0 / 128 + 15 * f5;
-    const double loud_grey = 4.0 / 256 + (s5 + s5);
-    const double expected = c.loud ? loud_grey : quiet_grey;
-    EXPECT_EQ(gains.grey, static_cast<uint32_t>(expected * 65535.0));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Gains, GainsThresholdTest,
-    ::testing::Values(ThresholdCase{"nearest_float_to_a_hundredth_is_quiet", 0.01f, false},
-                      ThresholdCase{"next_float_up_is_loud", std::nextafter(0.01f, 1.0f), true},
-                      ThresholdCase{"next_float_down_is_quiet", std::nextafter(0.01f, 0.0f), false},
-                      ThresholdCase{"not_a_number_is_quiet", std::numeric_limits<float>::quiet_NaN(), false}),
-    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return std::string(info.param.name); });
-
-TEST(GainsThreshold, NearestFloatToAHundredthLiesBelowIt)
-{
-    EXPECT_EQ(0.01f, 0.0099999998f);
-    EXPECT_LT(static_cast<double>(0.01f), 0.01);
-    EXPECT_EQ(std::nextafter(0.01f, 1.0f), 0.0100000007f);
-}
-
-// One bin at a time on top of a loud or quiet base: its weight in each gain.
-struct WeightCase {
-    const char* name;
-    bool loud;
-    int bin;
-    bool smoothed;  // the bin reaches the gains through the smoothing
-    double grey_weight;
-    double red_weight;
-};
-
-class GainsWeightTest : public ProgramTest, public ::testing::WithParamInterface<WeightCase> {};
-
-TEST_P(GainsWeightTest, EachBinCountsWithItsWeight)
-{
-    const WeightCase& c = GetParam();
-    // Loud base: f[5] = 1/8 gives s[5] = 1/16; quiet base: f[5] = 1/64 gives s[5] = 1/128.
-    const float f5 = c.loud ? 1.0f / 8 : 1.0f / 64;
-    const double s5 = f5 / 2.0;
-    const double base_grey = c.loud ? 2 * s5 : 15 * static_cast<double>(f5);
-    const double base_red = c.loud ? 3 * s5 : 9 * static_cast<double>(f5);
-    const float value = 1.0f / 64;
-    spectrum.bins[5] = f5;
-    if (c.bin != 5) {
-        spectrum.bins[c.bin] = value;
+    for (const auto& [bin, value] : c.bins) {
+        spectrum.bins[bin] = value;
     }
-    const double seen = c.bin == 5 ? 0.0 : (c.smoothed ? value / 2.0 : value);
     const FrameGains gains = next_frame(1.0f);
-    EXPECT_EQ(gains.grey, static_cast<uint32_t>((base_grey + c.grey_weight * seen) * 65535.0));
-    EXPECT_EQ(gains.red, static_cast<uint32_t>((base_red + c.red_weight * seen) * 65535.0));
+    EXPECT_EQ(gains.grey, c.grey);
+    EXPECT_EQ(gains.red, c.red);
 }
 
+const float kHundredth = 0.01f;  // the nearest float, a little below 1/100
+const float kAboveAHundredth = std::nextafter(0.01f, 1.0f);
+
 INSTANTIATE_TEST_SUITE_P(
-    Gains, GainsWeightTest,
-    ::testing::Values(WeightCase{"loud_base", true, 5, true, 0, 0},
-                      WeightCase{"loud_bin_161", true, 161, false, 10, 0},
-                      WeightCase{"loud_bin_141", true, 141, false, 10, 0},
-                      WeightCase{"loud_bin_55", true, 55, false, 2, 2},
-                      WeightCase{"loud_bin_123", true, 123, false, 0, 4},
-                      WeightCase{"loud_smoothed_bin_20", true, 20, true, 4, 0},
-                      WeightCase{"loud_smoothed_bin_16", true, 16, true, 4, 5},
-                      WeightCase{"loud_smoothed_bin_10", true, 10, true, 0, 10},
-                      WeightCase{"quiet_base", false, 5, false, 0, 0},
-                      WeightCase{"quiet_bin_16", false, 16, false, 25, 15},
-                      WeightCase{"quiet_ignores_bin_161", false, 161, false, 0, 0},
-                      WeightCase{"quiet_ignores_bin_55", false, 55, false, 0, 0},
-                      WeightCase{"quiet_ignores_bin_10", false, 10, false, 0, 0}),
-    [](const ::testing::TestParamInfo<WeightCase>& info) { return std::string(info.param.name); });
+    Gains, GainsWorkedTest,
+    ::testing::Values(
+        // s5 1/16, s20 1/64, s16 1/128, s10 1/32: grey 150/512, red 79/128.
+        WorkedCase{"loud_every_bin_with_its_weight",
+                   {{5, 1.0f / 8}, {10, 1.0f / 16}, {16, 1.0f / 64}, {20, 1.0f / 32}, {55, 1.0f / 128},
+                    {123, 1.0f / 64}, {141, 1.0f / 512}, {161, 1.0f / 256}},
+                   0.0f, 19199, 40447},
+        // s5 1/128: grey 25/256 + 15/64 = 85/256, red 15/256 + 9/64 = 51/256;
+        // the bins only the loud gains read change nothing.
+        WorkedCase{"quiet_bins_5_and_16_alone",
+                   {{5, 1.0f / 64}, {16, 1.0f / 256}, {10, 0.5f}, {55, 0.5f}, {123, 0.5f}, {161, 0.5f}},
+                   0.0f, 21759, 13055},
+        // s5 stays at the float nearest 1/100, not above it: 15 and 9 times it.
+        WorkedCase{"a_hundredth_is_quiet", {{5, kHundredth}}, kHundredth, 9830, 5898},
+        // The next float up is loud: 2 and 3 times it.
+        WorkedCase{"the_next_float_up_is_loud", {{5, kAboveAHundredth}}, kAboveAHundredth, 1310, 1966},
+        // A smoothed bin that is not a number fails the test: 25/128 and 15/128.
+        WorkedCase{"not_a_number_is_quiet", {{16, 1.0f / 128}}, std::numeric_limits<float>::quiet_NaN(), 12799,
+                   7679}),
+    [](const ::testing::TestParamInfo<WorkedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GainsTest, NoOtherBinChangesAGain)
 {

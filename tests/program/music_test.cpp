@@ -17,11 +17,10 @@ TEST_P(MusicVersionTest, AnyOtherVersionShowsTheMessageAndOpensNothing)
     fake::set_bass_version(GetParam());
     HSTREAM stream = 99;
     EXPECT_FALSE(music_open("x.ogg", &stream));
+    // One message box with OK alone (MB_OK), owned by no window.
     EXPECT_EQ(fake::calls(), (std::vector<std::string>{
                                  "BASS_GetVersion",
                                  "MessageBoxA(null,BASS version 2.1 was not loaded,Incorrect BASS.DLL,0x0)"}));
-    ASSERT_EQ(fake::message_boxes().size(), 1u);
-    EXPECT_EQ(fake::message_boxes()[0].type, MB_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Music, MusicVersionTest,
@@ -36,12 +35,12 @@ TEST_F(MusicTest, OpeningStartsTheDeviceForTheForegroundWindowAndMakesTheStream)
     EXPECT_EQ(fake::calls(), (std::vector<std::string>{
                                  "BASS_GetVersion", "GetForegroundWindow", "BASS_Init(1,44100,0,foreground,null)",
                                  "BASS_StreamCreateFile(0,brumlin121004-skavremix.ogg,0,0,0)"}));
-    EXPECT_TRUE(fake::message_boxes().empty());
+    EXPECT_EQ(fake::count("MessageBoxA"), 0u);
 }
 
 TEST_F(MusicTest, NoDeviceMeansNoStreamYetOpeningGoesOn)
 {
-    fake::set_bass_init_result(FALSE);
+    fake::answer("BASS_Init", FALSE);
     HSTREAM stream = 42;
     EXPECT_TRUE(music_open("brumlin121004-skavremix.ogg", &stream));
     EXPECT_EQ(stream, 0u);
@@ -60,7 +59,7 @@ TEST_F(MusicTest, EachStepMakesItsLibraryCall)
     music_restart(stream);
     music_close();
     EXPECT_EQ(fake::calls(),
-              (std::vector<std::string>{"BASS_SetVolume(0)", "BASS_ChannelPlay(7,0)", "BASS_ChannelGetData(7,0x80000002)",
+              (std::vector<std::string>{"BASS_SetVolume(0)", "BASS_ChannelPlay(7,0)", "BASS_ChannelGetData(7,place,0x80000002)",
                                         "BASS_ChannelStop(7)", "BASS_ChannelPlay(7,1)", "BASS_Stop", "BASS_Free"}));
 }
 
@@ -88,7 +87,7 @@ TEST_F(MusicTest, WithoutAStreamTheSpectrumKeepsItsValues)
     std::fill(std::begin(spectrum.bins), std::end(spectrum.bins), 0.25f);
     fetch_spectrum(stream);
     EXPECT_TRUE(std::all_of(std::begin(spectrum.bins), std::end(spectrum.bins), [](float v) { return v == 0.25f; }));
-    EXPECT_EQ(fake::count("BASS_ChannelGetData(0,0x80000002)"), 1u);
+    EXPECT_EQ(fake::count("BASS_ChannelGetData(0,place,0x80000002)"), 1u);
 }
 
 }  // namespace

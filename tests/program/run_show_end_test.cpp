@@ -17,7 +17,7 @@ constexpr uint32_t kSeed = 99;
 
 void loop_off()
 {
-    fake::set_dialog_script({fake::toggle(IDC_LOOP), fake::command(IDC_LOOP), fake::command(IDOK)});
+    fake::set_dialog_script({fake::click(IDC_LOOP), fake::click(IDOK)});
 }
 
 std::vector<uint32_t> offset_by(uint32_t start, const std::vector<uint32_t>& times)
@@ -48,12 +48,12 @@ TEST_P(ShowEndTest, WithoutLoopingTheFirstPassPastTheLengthIsShownThenTheShowEnd
 
     EXPECT_EQ(run(), 0);
 
-    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,0x80000002)"), c.passes);
+    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,place,0x80000002)"), c.passes);
     EXPECT_EQ(frames.size(), c.passes) << "every pass is presented, the last one included";
     EXPECT_EQ(fake::count("GetAsyncKeyState(VK_ESCAPE)"), c.passes) << "the last pass still polls Escape";
     EXPECT_FALSE(show_state.running);
     EXPECT_GT(show_state.show_time, 1095000);
-    EXPECT_EQ(fake::count_prefix("BASS_ChannelStop"), 0u);
+    EXPECT_EQ(fake::count("BASS_ChannelStop"), 0u);
     EXPECT_EQ(fake::check_order({"primary.Flip(null,0x1)", "GetAsyncKeyState(VK_ESCAPE)", "BASS_Stop", "BASS_Free"}),
               "");
 }
@@ -95,12 +95,12 @@ TEST_P(LoopPauseTest, MusicStopsFiveSecondsPassOnTheClockAloneThenSlotZeroAndThe
     const std::ptrdiff_t restart = fake::find("BASS_ChannelPlay(1,1)");
     ASSERT_GT(stop, 0);
     ASSERT_GT(restart, stop);
-    const std::vector<std::string> pause = fake::calls_between(static_cast<size_t>(stop) + 1, static_cast<size_t>(restart));
+    const std::vector<std::string> pause = fake::calls(static_cast<size_t>(stop) + 1, static_cast<size_t>(restart));
     // The pause's first reading, then 715 readings of 7 ms until 5,005 ms have passed.
     EXPECT_EQ(pause.size(), 716u);
     EXPECT_TRUE(std::all_of(pause.begin(), pause.end(), [](const std::string& c) { return c == "timeGetTime"; }))
         << "nothing is presented and no key is polled during the pause";
-    EXPECT_EQ(fake::calls_between(static_cast<size_t>(restart), static_cast<size_t>(restart) + 5),
+    EXPECT_EQ(fake::calls(static_cast<size_t>(restart), static_cast<size_t>(restart) + 5),
               (std::vector<std::string>{"BASS_ChannelPlay(1,1)", "timeGetTime", "timeGetTime",
                                         "GetAsyncKeyState(VK_ESCAPE)", "timeGetTime"}));
     EXPECT_EQ(fake::count("BASS_ChannelPlay(1,1)"), 1u);
@@ -134,7 +134,7 @@ TEST_F(EndTest, EscapeHeldWhenThePauseEndsEndsTheShowRightAfterTheMusicRestarts)
     EXPECT_EQ(run(), 0);
     const std::ptrdiff_t restart = fake::find("BASS_ChannelPlay(1,1)");
     ASSERT_GT(restart, 0);
-    EXPECT_EQ(fake::calls_between(static_cast<size_t>(restart), static_cast<size_t>(restart) + 6),
+    EXPECT_EQ(fake::calls(static_cast<size_t>(restart), static_cast<size_t>(restart) + 6),
               (std::vector<std::string>{"BASS_ChannelPlay(1,1)", "timeGetTime", "timeGetTime",
                                         "GetAsyncKeyState(VK_ESCAPE)", "BASS_Stop", "BASS_Free"}));
 }
@@ -144,7 +144,9 @@ class EscapeStateTest : public ShowTest, public ::testing::WithParamInterface<SH
 TEST_P(EscapeStateTest, AnyNonZeroStateOfEscapeEndsTheShow)
 {
     const SHORT state = GetParam();
-    fake::set_key(VK_ESCAPE, [state](uint64_t poll) { return poll == 1 ? state : SHORT{0}; });
+    // The second poll reads the state as Windows may give it, whose low bit
+    // another reader can have taken.
+    fake::answer("GetAsyncKeyState(VK_ESCAPE)", state, {1});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(fake::count("GetAsyncKeyState(VK_ESCAPE)"), 2u);
 }

@@ -82,7 +82,7 @@ TEST_F(FramesTest, TheLastTransitionFrameShowsOnlyTheNextPicture)
                 const uint32_t sample = image_b.cells[(r + 1) * 10194 + (coins[0] ? 1 : 3) + j];
                 const uint32_t v = (sample * gain) >> 15;
                 const uint32_t expected = coins[0] ? (v | (v << 8) | (v << 16)) : v << 16;
-                ASSERT_EQ(frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j], expected)
+                ASSERT_EQ(frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j], expected)
                     << "row " << r << " column " << j;
                 ++checked;
             }
@@ -112,7 +112,7 @@ TEST_P(FirstFrameTest, ShowsSlotZeroFromItsFirstColumnsInTheSeededColourAndTheMu
         ++seed;
     }
     if (c.brighter) {
-        fake::set_dialog_script({fake::toggle(IDC_BRIGHTER), fake::command(IDC_BRIGHTER), fake::command(IDOK)});
+        fake::set_dialog_script({fake::click(IDC_BRIGHTER), fake::click(IDOK)});
     }
     fake::set_spectrum([](uint64_t, float* bins) {
         std::fill(bins, bins + 1024, 0.0f);
@@ -127,7 +127,7 @@ TEST_P(FirstFrameTest, ShowsSlotZeroFromItsFirstColumnsInTheSeededColourAndTheMu
                 const uint32_t sample = image_a.cells[r * 10192 + (c.coin ? 1 : 4) + j];
                 const uint32_t v = (sample * gain) >> 15;
                 const uint32_t expected = c.coin ? (v | (v << 8) | (v << 16)) : v << 16;
-                mismatches += frame_buffer.pixels[(247 + r) * kFrameWidth + 241 + j] != expected ? 1 : 0;
+                mismatches += frame_buffer.pixels[(kWindowTop + r) * kFrameWidth + kWindowLeft + j] != expected ? 1 : 0;
             }
         }
     });
@@ -185,16 +185,16 @@ TEST_F(FramesTest, EachPassMakesItsCallsInOrder)
     show_clock(0, {10, 20, 30});
     fake::press_key_at_polls(VK_ESCAPE, {2});
     EXPECT_EQ(run(), 0);
-    const std::ptrdiff_t first = fake::find("BASS_ChannelGetData(1,0x80000002)");
+    const std::ptrdiff_t first = fake::find("BASS_ChannelGetData(1,place,0x80000002)");
     ASSERT_GT(first, 0);
     const std::vector<std::string> pass = {
-        "timeGetTime",      "BASS_ChannelGetData(1,0x80000002)",
+        "timeGetTime",      "BASS_ChannelGetData(1,place,0x80000002)",
         "GetAsyncKeyState(VK_PAUSE)", "primary.IsLost",
-        "backbuffer.Lock(null,0x1)",  "backbuffer.Unlock",
+        "backbuffer.Lock(null,place,0x1,null)",  "backbuffer.Unlock(place)",
         "primary.Flip(null,0x1)",     "GetAsyncKeyState(VK_ESCAPE)"};
     for (size_t p = 0; p < 3; ++p) {
         const size_t from = static_cast<size_t>(first) - 1 + p * pass.size();
-        EXPECT_EQ(fake::calls_between(from, from + pass.size()), pass) << "pass " << p;
+        EXPECT_EQ(fake::calls(from, from + pass.size()), pass) << "pass " << p;
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(FramesTest, FullScreenPausesWhileAnotherApplicationIsActive)
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(frames.size(), 3u) << "passes 2 and 3 present nothing";
     EXPECT_EQ(fake::count("primary.Restore"), 2u + 1u);
-    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,0x80000002)"), 5u) << "the show goes on meanwhile";
+    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,place,0x80000002)"), 5u) << "the show goes on meanwhile";
 }
 
 TEST_F(FramesTest, WindowMessagesDoNotEndTheShow)
@@ -221,7 +221,7 @@ TEST_F(FramesTest, WindowMessagesDoNotEndTheShow)
     fake::when_called("GetAsyncKeyState(VK_PAUSE)", 2, [] { fake::send_to_window(WM_PAINT, 0, 0); });
     fake::press_key_at_polls(VK_ESCAPE, {3});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(fake::quit_codes(), std::vector<int>{0});
+    EXPECT_EQ(fake::matching("PostQuitMessage"), std::vector<std::string>{"PostQuitMessage(0)"});
     EXPECT_EQ(fake::count("GetAsyncKeyState(VK_ESCAPE)"), 4u);
 }
 

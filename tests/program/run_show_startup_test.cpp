@@ -26,25 +26,25 @@ TEST_F(StartUpTest, OnePassFromStartToExitInOrder)
 
     const std::vector<std::string>& calls = fake::calls();
     ASSERT_GE(calls.size(), 6u);
-    EXPECT_EQ(joined(fake::calls_between(0, 6)), joined({"timeGetTime", "BASS_GetVersion", "GetForegroundWindow",
+    EXPECT_EQ(joined(fake::calls(0, 6)), joined({"timeGetTime", "BASS_GetVersion", "GetForegroundWindow",
                                                          "BASS_Init(1,44100,0,foreground,null)",
                                                          "BASS_StreamCreateFile(0,brumlin121004-skavremix.ogg,0,0,0)",
-                                                         "DialogBoxParamA(instance,101,null,0)"}));
-    EXPECT_EQ(fake::check_order({"EndDialog(1)", "GetModuleHandleA(null)", "LoadLibraryA(ddraw.dll)",
+                                                         "DialogBoxParamA(instance,#101,null,procedure,0)"}));
+    EXPECT_EQ(fake::check_order({"EndDialog(dialog,1)", "GetModuleHandleA(null)", "LoadLibraryA(ddraw.dll)",
                                  "primary.GetPixelFormat(32)", "BASS_ChannelPlay(1,0)"}),
               "");
     const std::ptrdiff_t music_start = fake::find("BASS_ChannelPlay(1,0)");
     ASSERT_GE(music_start, 0);
-    EXPECT_EQ(joined(fake::calls_between(static_cast<size_t>(music_start), calls.size())),
+    EXPECT_EQ(joined(fake::calls(static_cast<size_t>(music_start), calls.size())),
               joined({"BASS_ChannelPlay(1,0)",
                       "timeGetTime",
                       "timeGetTime",
                       "timeGetTime",
-                      "BASS_ChannelGetData(1,0x80000002)",
+                      "BASS_ChannelGetData(1,place,0x80000002)",
                       "GetAsyncKeyState(VK_PAUSE)",
                       "primary.IsLost",
-                      "backbuffer.Lock(null,0x1)",
-                      "backbuffer.Unlock",
+                      "backbuffer.Lock(null,place,0x1,null)",
+                      "backbuffer.Unlock(place)",
                       "primary.Flip(null,0x1)",
                       "GetAsyncKeyState(VK_ESCAPE)",
                       "BASS_Stop",
@@ -52,11 +52,11 @@ TEST_F(StartUpTest, OnePassFromStartToExitInOrder)
                       "primary.Release",
                       "ddraw.Release",
                       "DestroyWindow(window)",
-                      "WndProc(WM_DESTROY,0)",
-                      "DefWindowProcA(WM_DESTROY,0)",
+                      "WndProc(window,WM_DESTROY,0,0)",
+                      "DefWindowProcA(window,WM_DESTROY,0,0)",
                       "UnregisterClassA(ombrix,instance)",
                       "ShowCursor(1)"}));
-    EXPECT_EQ(fake::count_prefix("BASS_SetVolume"), 0u);
+    EXPECT_EQ(fake::count("BASS_SetVolume"), 0u);
     EXPECT_EQ(show_state.slide_start, 5000u);
     EXPECT_EQ(show_state.show_start, 5001u);
     EXPECT_EQ(show_state.show_time, 99);
@@ -128,7 +128,7 @@ TEST_P(ExitStatusTest, EndsWithItsStatusAndOnlyTheCallsItNeeds)
     EXPECT_EQ(run(), c.status);
     EXPECT_EQ(fake::check_order(c.present), "");
     for (const std::string& prefix : c.absent_prefixes) {
-        EXPECT_EQ(fake::count_prefix(prefix), 0u) << prefix << "\n" << fake::dump_calls();
+        EXPECT_EQ(fake::count(prefix), 0u) << prefix << "\n" << fake::dump_calls();
     }
 }
 
@@ -145,20 +145,20 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 INSTANTIATE_TEST_SUITE_P(
     Show, ExitStatusTest,
     ::testing::Values(
-        ExitCase{"ok", [] {}, 0, {"EndDialog(1)", "LoadLibraryA(ddraw.dll)", "BASS_ChannelPlay(1,0)", "BASS_Free"}, {}},
+        ExitCase{"ok", [] {}, 0, {"EndDialog(dialog,1)", "LoadLibraryA(ddraw.dll)", "BASS_ChannelPlay(1,0)", "BASS_Free"}, {}},
         ExitCase{"dialog_cancelled",
                  [] { fake::set_dialog_script({fake::command(IDCANCEL)}); },
                  1,
-                 {"EndDialog(0)"},
+                 {"EndDialog(dialog,0)"},
                  kNothingOfTheShow},
         ExitCase{"settings_changed_then_cancelled",
                  [] {
                      fake::set_dialog_script(
-                         {fake::toggle(IDC_LOOP), fake::command(IDC_LOOP), fake::toggle(IDC_BRIGHTER),
-                          fake::command(IDC_BRIGHTER), fake::command(IDCANCEL)});
+                         {fake::click(IDC_LOOP), fake::click(IDC_BRIGHTER), fake::command(IDCANCEL)});
                  },
                  1,
-                 {"IsDlgButtonChecked(1002)", "IsDlgButtonChecked(1009)", "EndDialog(0)"},
+                 {"IsDlgButtonChecked(dialog," + std::to_string(IDC_LOOP) + ")",
+                  "IsDlgButtonChecked(dialog," + std::to_string(IDC_BRIGHTER) + ")", "EndDialog(dialog,0)"},
                  kNothingOfTheShow},
         ExitCase{"older_library",
                  [] { fake::set_bass_version(0x10001); },
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"MessageBoxA(null,BASS version 2.1 was not loaded,Incorrect BASS.DLL,0x0)"},
                  with(kNothingOfTheShow, {"BASS_Init", "DialogBoxParamA"})},
         ExitCase{"dialog_cannot_be_made",
-                 [] { fake::fail_dialog(); },
+                 [] { fake::answer("DialogBoxParamA", -1); },
                  0,
-                 {"DialogBoxParamA(instance,101,null,0)", "ddraw.SetDisplayMode(1280,1024,32)",
+                 {"DialogBoxParamA(instance,#101,null,procedure,0)", "ddraw.SetDisplayMode(1280,1024,32)",
                   "BASS_ChannelPlay(1,0)", "BASS_Free"},
                  {"BASS_SetVolume", "AdjustWindowRect"}}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
@@ -185,13 +185,11 @@ TEST_F(StartUpTest, VersionMismatchMakesNoOtherCall)
     EXPECT_EQ(fake::calls(), (std::vector<std::string>{
                                  "timeGetTime", "BASS_GetVersion",
                                  "MessageBoxA(null,BASS version 2.1 was not loaded,Incorrect BASS.DLL,0x0)"}));
-    ASSERT_EQ(fake::message_boxes().size(), 1u);
-    EXPECT_EQ(fake::message_boxes()[0].owner, nullptr);
 }
 
 TEST_F(StartUpTest, DialogThatCannotBeMadeLeavesTheDefaults)
 {
-    fake::fail_dialog();
+    fake::answer("DialogBoxParamA", -1);
     fake::press_key_at_polls(VK_ESCAPE, {0});
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(show_settings.fullscreen, 1);
@@ -214,7 +212,7 @@ TEST_P(SettingsEffectTest, TheShowFollowsTheBoxes)
 {
     const SettingsCase& c = GetParam();
     std::vector<fake::DialogStep> steps = c.steps;
-    steps.push_back(fake::command(IDOK));
+    steps.push_back(fake::click(IDOK));
     fake::set_dialog_script(steps);
     fake::press_key_at_polls(VK_ESCAPE, {0});
     EXPECT_EQ(run(), 0);
@@ -226,25 +224,25 @@ INSTANTIATE_TEST_SUITE_P(
     Show, SettingsEffectTest,
     ::testing::Values(SettingsCase{"defaults",
                                    {},
-                                   {"EndDialog(1)", "ddraw.SetCooperativeLevel(window,0x11)", "BASS_ChannelPlay(1,0)"},
+                                   {"EndDialog(dialog,1)", "ddraw.SetCooperativeLevel(window,0x11)", "BASS_ChannelPlay(1,0)"},
                                    1.0f},
                       SettingsCase{"sound_off",
-                                   fake::click(IDC_SOUND),
-                                   {"EndDialog(1)", "BASS_SetVolume(0)", "GetModuleHandleA(null)",
-                                    "BASS_ChannelPlay(1,0)", "BASS_ChannelGetData(1,0x80000002)"},
+                                   {fake::toggle(IDC_SOUND), fake::command(IDC_SOUND)},
+                                   {"EndDialog(dialog,1)", "BASS_SetVolume(0)", "GetModuleHandleA(null)",
+                                    "BASS_ChannelPlay(1,0)", "BASS_ChannelGetData(1,place,0x80000002)"},
                                    1.0f},
                       SettingsCase{"windowed",
-                                   fake::click(IDC_FULLSCREEN),
-                                   {"EndDialog(1)", "AdjustWindowRect(0,0,1280,1024,0xCF0000,0)",
-                                    "ddraw.SetCooperativeLevel(window,0x8)", "offscreen.Lock(null,0x1)",
+                                   {fake::toggle(IDC_FULLSCREEN), fake::command(IDC_FULLSCREEN)},
+                                   {"EndDialog(dialog,1)", "AdjustWindowRect(0,0,1280,1024,0xCF0000,0)",
+                                    "ddraw.SetCooperativeLevel(window,0x8)", "offscreen.Lock(null,place,0x1,null)",
                                     "primary.Blt(8,31,1288,1055,offscreen,0,0,1280,1024,0x1000000,null)"},
                                    1.0f},
-                      SettingsCase{"brighter", fake::click(IDC_BRIGHTER), {"EndDialog(1)"}, 2.0f}),
+                      SettingsCase{"brighter", {fake::click(IDC_BRIGHTER)}, {"EndDialog(dialog,1)"}, 2.0f}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, SoundOffMutesOnceAndTheSpectrumStillDrivesTheFrames)
 {
-    fake::set_dialog_script({fake::toggle(IDC_SOUND), fake::command(IDC_SOUND), fake::command(IDOK)});
+    fake::set_dialog_script({fake::toggle(IDC_SOUND), fake::command(IDC_SOUND), fake::click(IDOK)});
     steady_music();
     record_frames();
     fake::press_key_at_polls(VK_ESCAPE, {2});
@@ -258,15 +256,15 @@ TEST_F(StartUpTest, SoundOffMutesOnceAndTheSpectrumStillDrivesTheFrames)
 
 TEST_F(StartUpTest, AFailedDisplayDoesNotStopTheShow)
 {
-    fake::fail_load_library();
+    fake::answer("LoadLibraryA", 0);
     fake::press_key_at_polls(VK_ESCAPE, {3});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(fake::check_order({"LoadLibraryA(ddraw.dll)", "BASS_ChannelPlay(1,0)", "BASS_ChannelGetData(1,0x80000002)",
+    EXPECT_EQ(fake::check_order({"LoadLibraryA(ddraw.dll)", "BASS_ChannelPlay(1,0)", "BASS_ChannelGetData(1,place,0x80000002)",
                                  "BASS_Free", "UnregisterClassA(ombrix,instance)", "ShowCursor(1)"}),
               "");
-    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,0x80000002)"), 4u);
-    EXPECT_EQ(fake::count_prefix("primary."), 0u);
-    EXPECT_EQ(fake::count_prefix("ddraw."), 0u);
+    EXPECT_EQ(fake::count("BASS_ChannelGetData(1,place,0x80000002)"), 4u);
+    EXPECT_EQ(fake::count("primary."), 0u);
+    EXPECT_EQ(fake::count("ddraw."), 0u);
 }
 
 TEST_F(StartUpTest, WithoutTheMusicTheShowRunsSilentAndDark)
@@ -275,7 +273,7 @@ TEST_F(StartUpTest, WithoutTheMusicTheShowRunsSilentAndDark)
     record_frames();
     fake::press_key_at_polls(VK_ESCAPE, {2});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(fake::count("BASS_ChannelGetData(0,0x80000002)"), 3u);
+    EXPECT_EQ(fake::count("BASS_ChannelGetData(0,place,0x80000002)"), 3u);
     EXPECT_TRUE(std::all_of(std::begin(spectrum.bins), std::end(spectrum.bins), [](float v) { return v == 0.0f; }));
     ASSERT_EQ(frames.size(), 3u);
     for (const Frame& frame : frames) {

@@ -31,9 +31,9 @@ TEST_P(WindowMessageTest, RefusesOnlyScreenSaverAndPowerDownExactly)
     const MessageCase& c = GetParam();
     const LRESULT result = fake::send_to_window(c.message_id, c.wparam, 2);
     EXPECT_EQ(result, c.default_handling ? fake::kDefWindowProcResult : 0);
-    EXPECT_EQ(fake::count_prefix("DefWindowProcA"), c.default_handling ? 1u : 0u);
-    EXPECT_TRUE(fake::quit_codes().empty());
-    EXPECT_EQ(fake::count_prefix("primary."), 0u);
+    EXPECT_EQ(fake::count("DefWindowProcA"), c.default_handling ? 1u : 0u);
+    EXPECT_EQ(fake::count("PostQuitMessage"), 0u);
+    EXPECT_EQ(fake::count("primary."), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,9 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowProcTest, CloseAsksToQuitAndLeavesTheWindow)
 {
     EXPECT_EQ(fake::send_to_window(WM_CLOSE, 0, 0), 0);
-    EXPECT_EQ(fake::quit_codes(), std::vector<int>{0});
-    EXPECT_EQ(fake::count_prefix("DefWindowProcA"), 0u);
-    EXPECT_EQ(fake::count_prefix("DestroyWindow"), 0u);
+    EXPECT_EQ(fake::matching("PostQuitMessage"), std::vector<std::string>{"PostQuitMessage(0)"});
+    EXPECT_EQ(fake::count("DefWindowProcA"), 0u);
+    EXPECT_EQ(fake::count("DestroyWindow"), 0u);
     EXPECT_NE(fake::show_window(), nullptr);
 }
 
@@ -65,7 +65,7 @@ TEST_F(WindowProcTest, ActivationSetsTheActiveFlagAndGoesOnToDefaultHandling)
         EXPECT_EQ(fake::send_to_window(WM_ACTIVATEAPP, active, 0), fake::kDefWindowProcResult);
         EXPECT_EQ(display_context.active, static_cast<int32_t>(active));
     }
-    EXPECT_EQ(fake::count_prefix("DefWindowProcA(WM_ACTIVATEAPP"), 3u);
+    EXPECT_EQ(fake::count("DefWindowProcA(window,WM_ACTIVATEAPP"), 3u);
 }
 
 }  // namespace

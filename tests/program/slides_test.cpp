@@ -50,7 +50,7 @@ TEST_P(AdvanceTest, MovesToTheNextSlotWithTwoClockReadings)
     EXPECT_EQ(show_state.slide_start, c.first_reading);
     EXPECT_EQ(show_state.show_time, c.show_time_after);
     EXPECT_EQ(show_state.slide_time, 123456) << "slide time is not recomputed";
-    EXPECT_EQ(fake::clock_reads(), 2u);
+    EXPECT_EQ(fake::count("timeGetTime"), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

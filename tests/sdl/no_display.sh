@@ -32,6 +32,9 @@ while IFS='|' read -r arguments expected text; do
   echo "ok: ombrix $arguments"
 done <<'CASES'
 --help|0|--music FILE
+--help|0|PHOTOSENSITIVITY WARNING
+--gentle|3|no display is available
+--gentle --music x.ogg --bogus|64|unknown argument --bogus
 --version|0|^ombrix [0-9]
 --music|64|--music needs a file
 --bogus|64|unknown argument --bogus

@@ -39,7 +39,6 @@ struct RecordingSink final : emulated::InputSink {
                          std::to_string(static_cast<int>(action)));
     }
     void dialog_click(int id) override { events.push_back("click " + std::to_string(id)); }
-    void dialog_enable(int id) override { events.push_back("enable " + std::to_string(id)); }
 };
 
 emulated::DialogModel settings_model()
@@ -168,17 +167,6 @@ TEST_F(SdlBackendTest, PointerOverTheDialogIsInItsClientPixels)
     EXPECT_EQ(pump(), (std::vector<std::string>{"pointer 10,20 1", "pointer 10,20 2", "close 0"}));
     backend_.close_dialog();
     EXPECT_EQ(backend_.dialog(), nullptr);
-}
-
-TEST_F(SdlBackendTest, TheFullscreenBoxSwitchComesAtTheFirstPumpOfTheDialog)
-{
-    setenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX", "1", 1);
-    const emulated::DialogModel model = settings_model();
-    ASSERT_TRUE(backend_.open_dialog(model));
-    unsetenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX");
-    EXPECT_EQ(pump(), std::vector<std::string>{"enable 1001"});
-    EXPECT_TRUE(pump().empty());
-    backend_.close_dialog();
 }
 
 TEST(DialogScale, TheDialogIsAboutHalfAsWideAsTheScreen)

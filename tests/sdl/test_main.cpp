@@ -11,7 +11,6 @@ int main(int argc, char** argv)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("OMBRIX_SDL_DEPTH");
-    unsetenv("OMBRIX_SDL_ENABLE_FULLSCREEN_BOX");
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -132,10 +132,13 @@ class PageTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.site.close()
 
-    def open_page(self, query="", window_size=(1280, 1024)):
+    def open_page(self, query="", window_size=(1280, 1024), reduced_motion=False):
         browser = cdp.Browser(window_size=window_size)
         self.addCleanup(browser.close)
         self.addCleanup(lambda: self.report_console(browser))
+        if reduced_motion:
+            browser.call("Emulation.setEmulatedMedia",
+                         features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
         browser.navigate(self.site.url + query)
         return browser
 
@@ -145,7 +148,15 @@ class PageTest(unittest.TestCase):
             for line in browser.console_messages()[-40:]:
                 print("  page console:", line, file=sys.stderr)
 
-    def wait_for_dialog(self, browser):
+    def wait_for_warning(self, browser):
+        browser.wait_for("window.ombrixPage && document.getElementById('warning') && "
+                         "!document.getElementById('warning').hidden", timeout=30,
+                         what="the photosensitivity warning")
+
+    def wait_for_dialog(self, browser, gentle=False):
+        """Answers the photosensitivity warning, then waits for the settings dialog."""
+        self.wait_for_warning(browser)
+        browser.click_element("#watch-gently" if gentle else "#watch-as-made")
         browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=90,
                          what="the settings dialog")
         self.assertFalse(browser.evaluate("document.getElementById('dialog').hidden"), "dialog not shown")
@@ -237,32 +248,61 @@ class ShowTest(PageTest):
                          what="the show to start after Enter")
 
 
+class WarningTest(PageTest):
+    def test_the_warning_comes_first_and_the_choice_reaches_the_program(self):
+        for reduced_motion, gentle in ((False, False), (True, True)):
+            with self.subTest(reduced_motion=reduced_motion):
+                browser = self.open_page(reduced_motion=reduced_motion)
+                self.wait_for_warning(browser)
+                self.assertIn("flashes", browser.evaluate("document.getElementById('warning').innerText"))
+                browser.screenshot(os.path.join(options.keep, f"warning-reduced-motion-{reduced_motion}.png"))
+                # Gentle is preselected only for a viewer who asks for reduced motion.
+                self.assertEqual(browser.evaluate("document.activeElement.id"),
+                                 "watch-gently" if reduced_motion else "warning")
+                # The program waits for the choice, however long the music has been loaded.
+                browser.wait_for("document.getElementById('loading-progress').value > 0 && "
+                                 "document.getElementById('loading-progress').value === "
+                                 "document.getElementById('loading-progress').max", timeout=60,
+                                 what="the music to load")
+                time.sleep(2)
+                self.assertEqual(browser.evaluate("ombrixPage.state"), "loading")
+                if reduced_motion:
+                    browser.press("Enter")
+                else:
+                    browser.click_element("#watch-as-made")
+                browser.wait_for("ombrixPage.state === 'dialog'", timeout=60, what="the settings dialog")
+                self.assertEqual(browser.evaluate("ombrixPage.gentle"), gentle)
+                self.assertTrue(browser.evaluate("document.getElementById('warning').hidden"))
+
+
 class CaptureComparisonTest(PageTest):
     """With the clock made virtual, frame N in the page is ombrix-capture's frame N."""
 
-    CASES = [  # clock start, fps, frame
-        (123456, 30, 150),
-        (4294967295 - 2000, 60, 200),  # the clock wraps during the show
-        (0, 1, 1105),  # past the show's end: the five-second busy wait, then the show again
+    CASES = [  # clock start, fps, frame, gentle
+        (123456, 30, 150, False),
+        (123456, 30, 150, True),  # the smoothing on the same clock readings
+        (4294967295 - 2000, 60, 200, False),  # the clock wraps during the show
+        (0, 1, 1105, False),  # past the show's end: the five-second busy wait, then the show again
     ]
 
     def test_frames_equal_the_capture(self):
-        for clock, fps, frame in self.CASES:
-            with self.subTest(clock=clock, fps=fps, frame=frame):
-                out = os.path.join(options.keep, f"capture-{clock}-{fps}")
+        for clock, fps, frame, gentle in self.CASES:
+            with self.subTest(clock=clock, fps=fps, frame=frame, gentle=gentle):
+                way = "gentle" if gentle else "as-made"
+                out = os.path.join(options.keep, f"capture-{clock}-{fps}-{way}")
                 subprocess.run([options.capture, "--clock-start", str(clock), "--fps", str(fps), "--from", str(frame),
-                                "--duration", "1", "--out", out], check=True, cwd=options.music_dir,
-                               stdout=subprocess.DEVNULL)
+                                "--duration", "1", "--out", out] + (["--gentle"] if gentle else []),
+                               check=True, cwd=options.music_dir, stdout=subprocess.DEVNULL)
                 with open(os.path.join(out, f"frame-{frame:06d}.png"), "rb") as frame_file:
                     expected = png.read_rgb(frame_file.read())
 
                 browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}")
-                self.wait_for_dialog(browser)
+                self.wait_for_dialog(browser, gentle=gentle)
                 click_dialog_control(browser, "OK")
                 browser.wait_for("ombrixPage.state === 'held'", timeout=120, what=f"frame {frame}")
                 self.assertEqual(browser.evaluate("ombrixPage.frames"), frame + 1)
                 width, height, rgb = canvas_rgb(browser)
-                save_canvas(browser, f"page-{clock}-{fps}-{frame}.png")
+                save_canvas(browser, f"page-{clock}-{fps}-{frame}-{way}.png")
                 self.assertEqual((width, height), expected[:2])
                 _, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
                                        WINDOW_TOP + WINDOW_HEIGHT)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the dist zip of a Windows build and checks what a user unpacks: one
-# folder with the program, the library, the music and the readme, the same
-# files as the build made.
-# Usage: check_dist.sh BUILD_DIR ARCH
+# folder with the program, the library, the music and the readme (which
+# names the version), the same files as the build made.
+# Usage: check_dist.sh BUILD_DIR ARCH VERSION
 set -uo pipefail
 build=$1
 arch=$2
+version=$3
 cmake=${CMAKE:-cmake}
-zip=$build/ombrix-windows-$arch.zip
+zip=$build/ombrix-$version-windows-$arch.zip
 
 "$cmake" --build "$build" -j2 --target dist || { echo "FAIL: the dist target did not build"; exit 1; }
 [ -f "$zip" ] || { echo "FAIL: no $zip"; exit 1; }
@@ -25,5 +26,7 @@ fi
 for file in ombrix.exe BASS.dll brumlin121004-skavremix.ogg; do
   cmp -s "$work/ombrix/$file" "$build/bin/$file" || { echo "FAIL: ombrix/$file differs from bin/$file"; failures=1; }
 done
+head -n 1 "$work/ombrix/README.txt" | grep -q "^ombrix $version for Windows"$'\r'"\$" ||
+  { echo "FAIL: README.txt does not begin with 'ombrix $version for Windows' in a Windows line"; failures=1; }
 [ "$failures" -eq 0 ] && echo "the zip holds: $listing"
 exit "$failures"

@@ -3,11 +3,13 @@
 #   ombrix.exe  GUI program; imports the nine audio calls by plain name from
 #               BASS.dll; no DirectDraw import (ddraw.dll is loaded at run
 #               time); no compiler runtime DLLs; icon 1 and dialog 101.
-#   BASS.dll    (both copies) exports exactly the nine calls by plain name.
-# Usage: check_modules.sh x86_64|i686 BUILD_DIR
+#   BASS.dll    (both copies) exports exactly the nine calls by plain name;
+#               its one resource is the version (16/1) with ombrix's version.
+# Usage: check_modules.sh x86_64|i686 BUILD_DIR VERSION
 set -uo pipefail
 arch=$1
 build=$2
+version=$3
 objdump=$arch-w64-mingw32-objdump
 if ! command -v "$objdump" >/dev/null; then
   echo "SKIP: $objdump is not installed (binutils-mingw-w64)"
@@ -98,6 +100,13 @@ for dll in "$build/bin/BASS.dll" "$build/reported-version/BASS.dll"; do
   fi
   exports=$(exported_names "$dll")
   [ "$exports" = "$bass_calls" ] || fail "$dll exports '$exports', expected '$bass_calls'"
+  resources=$(resource_ids "$dll")
+  [ "$resources" = "16/1" ] || fail "$dll resources are '$resources', expected the version alone (16/1)"
+  for field in FileVersion ProductVersion; do
+    # The resource's strings are UTF-16: the field's name, then its value.
+    value=$(strings -n 1 -el "$dll" | grep -A1 -x "$field" | sed -n 2p)
+    [ "$value" = "$version" ] || fail "$dll: $field is '$value', expected '$version'"
+  done
   for imported in $(imported_dlls "$dll"); do
     case $imported in
       kernel32.dll | msvcrt.dll | winmm.dll | user32.dll) ;;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ombrix-embed-blocks OUTPUT.cpp INCLUDE NAME=FILE...\n"
+    "       ombrix-embed-blocks --help | --version\n"
     "\n"
     "Writes OUTPUT.cpp, which includes the header INCLUDE and defines for each\n"
     "NAME=FILE\n"
@@ -26,6 +27,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("ombrix-embed-blocks %s\n", OMBRIX_VERSION);
         return 0;
     }
     if (argc < 4) {

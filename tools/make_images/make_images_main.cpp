@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ombrix-make-images OUTPUT_DIR\n"
+    "       ombrix-make-images --help | --version\n"
     "\n"
     "Generates the pictures the show embeds and writes them to OUTPUT_DIR:\n"
     "  image-a.pcx      first panorama, 10191 x 539, 10192 bytes per line\n"
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("ombrix-make-images %s\n", OMBRIX_VERSION);
         return 0;
     }
     if (argc != 2 || argv[1][0] == '-') {

@@ -27,7 +27,8 @@ constexpr const char* kUsage =
     "  --quality Q   Vorbis quality, -0.1 to 1 (default 0.3)\n"
     "  --threads N   rendering threads (default: the number of cores)\n"
     "  --quiet       no progress output\n"
-    "  -h, --help    this text\n";
+    "  -h, --help    this text\n"
+    "  --version     the version\n";
 
 constexpr uint64_t kPieceSeed = 121004;
 
@@ -57,6 +58,9 @@ int main(int argc, char** argv)
         };
         if (argument == "-h" || argument == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("ombrix-make-music %s\n", OMBRIX_VERSION);
             return 0;
         } else if (argument == "--seconds") {
             number(seconds, 10.0, 7200.0);

@@ -10,10 +10,10 @@
 // Test switches in the query string (for the browser tests; a user never
 // needs them):
 //   clock=N      the show's clock starts at N ms and moves on by one frame
-//                period per present, as in ombrix-capture (`--clock-start`)
+//                period per present (platform/common/virtual_clock.h)
 //   fps=F        that frame period is 1000/F ms (default 60)
-//   hold=N       stop after presenting frame N (numbered from 0, as the
-//                capture's frames) and keep it on the canvas
+//   hold=N       stop after presenting frame N (numbered from 0 by
+//                presents) and keep it on the canvas
 "use strict";
 
 (() => {

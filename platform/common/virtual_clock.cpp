@@ -1,6 +1,4 @@
-#include "platform/capture/virtual_clock.h"
-
-namespace capture {
+#include "platform/common/virtual_clock.h"
 
 uint32_t VirtualClock::read()
 {
@@ -28,5 +26,3 @@ void VirtualClock::changed()
         listener_(elapsed_ms());
     }
 }
-
-}  // namespace capture

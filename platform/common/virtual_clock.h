@@ -1,12 +1,13 @@
-// The capture's millisecond clock: presents move it on by one frame period,
-// and a clock that is read over and over with no present (a busy wait) creeps
-// on by one millisecond per so many readings.
+// A virtual millisecond clock for backends that run the show off the wall
+// clock (the capture, the web page's test runs): presents move it on by one
+// frame period, and a clock that is read over and over with no present (a
+// busy wait) creeps on by one millisecond per so many readings. Two runs
+// with the same start and frame rate read the same times at every call, so
+// their frame N is the same picture.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-
-namespace capture {
 
 class VirtualClock {
 public:
@@ -39,5 +40,3 @@ private:
     int reads_since_present_ = 0;
     std::function<void(int64_t)> listener_;
 };
-
-}  // namespace capture

@@ -1,0 +1,135 @@
+// The gentle smoothing of presented pictures on its own: in time, not in
+// frames, and true to every pixel layout.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/emulated/gentle_presentation.h"
+
+namespace emulated {
+namespace {
+
+// A surface's pixel memory with padded rows, filled with one pixel value
+// (little-endian, bytes_per_pixel bytes).
+struct Memory {
+    Memory(int width, int height, int bits_per_pixel, uint32_t value)
+        : width(width), height(height), bits_per_pixel(bits_per_pixel),
+          pitch(width * ((bits_per_pixel + 7) / 8) + 12), bytes(static_cast<size_t>(pitch) * height)
+    {
+        const int size = (bits_per_pixel + 7) / 8;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int i = 0; i < size; ++i) {
+                    bytes[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * size + i] =
+                        static_cast<uint8_t>(value >> (8 * i));
+                }
+            }
+        }
+    }
+    Pixels pixels() const { return {bytes.data(), width, height, pitch, bits_per_pixel}; }
+
+    int width, height, bits_per_pixel, pitch;
+    std::vector<uint8_t> bytes;
+};
+
+uint32_t first_pixel(const Pixels& shown)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, shown.data, static_cast<size_t>((shown.bits_per_pixel + 7) / 8));
+    return value;
+}
+
+TEST(GentlePresentation, AStepComesThroughAlikeAtEveryFrameRate)
+{
+    // The clock readings of a virtual clock at each rate: whole milliseconds.
+    for (const int fps : {30, 60, 75, 144}) {
+        SCOPED_TRACE(fps);
+        const Memory black(1, 1, 32, 0x00000000);
+        const Memory white(1, 1, 32, 0x00FFFFFF);
+        GentleSmoothing smoothing;
+        Rect region;
+        EXPECT_EQ(first_pixel(smoothing.smooth(black.pixels(), {0, 0, 1, 1}, 5000, region)), 0u)
+            << "the first picture passes as it is";
+        for (int frame = 1; frame <= 2 * fps; ++frame) {
+            const uint32_t now = 5000 + static_cast<uint32_t>(frame * 1000 / fps);
+            const uint32_t shown = first_pixel(smoothing.smooth(white.pixels(), {0, 0, 1, 1}, now, region));
+            const double expected = 255.0 * (1.0 - std::exp(-(now - 5000.0) / kGentleTimeConstantMs));
+            ASSERT_NEAR(static_cast<double>(shown & 0xFF), expected, 1.5) << "at " << now - 5000 << " ms";
+            ASSERT_EQ(shown & 0xFF, (shown >> 16) & 0xFF);
+        }
+    }
+}
+
+TEST(GentlePresentation, EachLayoutKeepsItsChannelsApartAndReachesAStillPictureExactly)
+{
+    struct Case {
+        int bits_per_pixel;
+        uint32_t from, to;  // pixel values as the surface holds them
+        std::vector<int> shifts, widths;  // of the channels to check
+    };
+    const Case cases[] = {
+        {32, 0xFF10E040, 0x00F02090, {0, 8, 16, 24}, {8, 8, 8, 8}},
+        {24, 0x10E040, 0xF02090, {0, 8, 16}, {8, 8, 8}},
+        {16, 0x07E0, 0xF81F, {0, 5, 11}, {5, 6, 5}},  // green only -> red and blue
+        {15, 0x7C00, 0x03FF, {0, 5, 10}, {5, 5, 5}},  // red only -> green and blue
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits_per_pixel);
+        // A 3 x 2 region one pixel in from the top left of a larger surface.
+        const Memory from(5, 4, c.bits_per_pixel, c.from);
+        const Memory to(5, 4, c.bits_per_pixel, c.to);
+        const Rect inside = {1, 1, 3, 2};
+        GentleSmoothing smoothing;
+        Rect region;
+        smoothing.smooth(from.pixels(), inside, 0, region);
+
+        // One time constant later every channel is 63 % of the way, on its own.
+        const Pixels once = smoothing.smooth(to.pixels(), inside, kGentleTimeConstantMs, region);
+        EXPECT_EQ(region.x, 0);
+        EXPECT_EQ(region.width, 3);
+        EXPECT_EQ(region.height, 2);
+        EXPECT_EQ(once.bits_per_pixel, c.bits_per_pixel);
+        const uint32_t shown = first_pixel(once);
+        for (size_t i = 0; i < c.shifts.size(); ++i) {
+            const uint32_t mask = (1u << c.widths[i]) - 1;
+            const double a = (c.from >> c.shifts[i]) & mask;
+            const double b = (c.to >> c.shifts[i]) & mask;
+            EXPECT_NEAR((shown >> c.shifts[i]) & mask, a + (b - a) * (1.0 - std::exp(-1.0)), 1.0) << "channel " << i;
+        }
+
+        // Held still, the picture comes through to the last bit, in every pixel.
+        Pixels still = once;
+        for (uint32_t now = kGentleTimeConstantMs; now < 20000; now += 16) {
+            still = smoothing.smooth(to.pixels(), inside, now, region);
+        }
+        const int bytes = (c.bits_per_pixel + 7) / 8;
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(std::memcmp(still.data + static_cast<size_t>(y) * still.pitch,
+                                  to.bytes.data() + static_cast<size_t>(y + 1) * to.pitch + bytes, 3 * bytes), 0)
+                << "row " << y;
+        }
+    }
+}
+
+TEST(GentlePresentation, TimeWithoutAClockReadingChangesNothingAndANewSizeStartsAfresh)
+{
+    const Memory black(4, 2, 32, 0x00000000);
+    const Memory white(4, 2, 32, 0x00FFFFFF);
+    GentleSmoothing smoothing;
+    Rect region;
+    smoothing.smooth(black.pixels(), {0, 0, 4, 2}, 100, region);
+    EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 4, 2}, 100, region)), 0u)
+        << "a present at the same reading adds nothing";
+    EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 116, region)), 0x00FFFFFFu)
+        << "a region of another size is shown as it is";
+    EXPECT_EQ(first_pixel(smoothing.smooth(black.pixels(), {0, 0, 2, 2}, 116 + 30 * kGentleTimeConstantMs, region)),
+              0u)
+        << "after a long wait the new picture replaces the old";
+    smoothing.restart();
+    EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 0, region)), 0x00FFFFFFu);
+}
+
+}  // namespace
+}  // namespace emulated
