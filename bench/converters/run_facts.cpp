@@ -31,6 +31,18 @@ std::string processor_field(const std::string& name)
     return "?";
 }
 
+// A "Name:   value" line of a /proc file, the value only.
+std::string proc_value(const char* path, const std::string& name)
+{
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.compare(0, name.size() + 1, name + ":") == 0) {
+            return line.substr(line.find_first_not_of(" \t", name.size() + 1));
+        }
+    }
+    return "?";
+}
+
 std::string size_of(long bytes)
 {
     if (bytes <= 0) {
@@ -61,7 +73,9 @@ void RunFacts::print() const
     std::printf("caches:     L1d %s, L2 %s, L3 %s (as the processor reports them)\n",
                 size_of(sysconf(_SC_LEVEL1_DCACHE_SIZE)).c_str(), size_of(sysconf(_SC_LEVEL2_CACHE_SIZE)).c_str(),
                 size_of(sysconf(_SC_LEVEL3_CACHE_SIZE)).c_str());
-    std::printf("huge pages: %s\n", first_line("/sys/kernel/mm/transparent_hugepage/enabled").c_str());
+    std::printf("huge pages: %s; this process has %s in them\n",
+                first_line("/sys/kernel/mm/transparent_hugepage/enabled").c_str(),
+                proc_value("/proc/self/smaps_rollup", "AnonHugePages").c_str());
     std::printf("load:       %s at the start, %s at the end (1, 5, 15 min; running/all tasks)\n",
                 load_at_start_.c_str(), first_line("/proc/loadavg").c_str());
     std::printf("this run:   %.1f s of processor time in %.1f s (%.0f %% of one core)\n", processor_s, wall_s,
