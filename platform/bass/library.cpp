@@ -65,7 +65,8 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
     Lock lock(mutex_);
     if (!output_ || !path) return 0;
     if (!music_file_.empty()) path = music_file_.c_str();
-    OpenedSource opened = VorbisSource::open(path, offset, length);
+    OpenedSource opened = arriving_.named(path) ? VorbisSource::open_arriving(arriving_, offset, length)
+                                                : VorbisSource::open(path, offset, length);
     const bool report = !reporting_program_.empty();
     if (!opened.source) {
         if (report) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/bass/arriving_bytes.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/mixer.h"
 #include "platform/bass/output.h"
@@ -34,6 +35,9 @@ public:
     void set_virtual_sink(SampleSink sink, void* user);
     void use_music_file(const char* path, double show_seconds);
     void report_music_failures(const char* program_name);
+    // Its own counts keep it apart from the lock: its bytes arrive while
+    // BASS_StreamCreateFile waits for them.
+    ArrivingFile& arriving_file() { return arriving_; }
 
 private:
     Library() = default;
@@ -50,6 +54,7 @@ private:
     std::string music_file_;     // opened in place of the program's file when set
     double show_seconds_ = 0.0;
     std::string reporting_program_;  // empty: open failures are not reported
+    ArrivingFile arriving_;
 };
 
 }  // namespace bass
