@@ -1,8 +1,11 @@
 // The entry point of the show in a web page: the emulated platform on the
-// page's backend, then the unchanged program; the page learns how it ended.
+// page's backend, the music as the page downloads it, then the unchanged
+// program; the page learns how it ended.
 #include "platform/api/win32_api.h"
 #include "platform/bass/bass_output.h"
+#include "platform/bass/music_file.h"
 #include "platform/emulated/backend.h"
+#include "platform/web/music_download.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_backend.h"
 #include "show/run/show_state.h"
@@ -15,6 +18,8 @@ int main()
         bass::select_output(bass::OutputKind::virtual_clock);
         clock->on_change([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); });
     }
+    bass::report_music_failures("ombrix-web");  // in the browser's console
+    web::receive_music_download(kMusicFileName);
     emulated::use_backend(&backend);
     const int status = run_show(GetModuleHandleA(nullptr));
     emulated::use_backend(nullptr);
