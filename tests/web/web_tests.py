@@ -212,13 +212,26 @@ class ShowTest(PageTest):
         browser.click(800, 450)
         browser.wait_for("!document.getElementById('controls').hidden", timeout=5, what="the show's controls")
         browser.screenshot(self.keep("controls.png"))
+        # Headless Firefox refuses full screen to its window, which never has
+        # the focus: there the test sees the page ask for it.
+        browser.evaluate("""(() => {
+            const request = Element.prototype.requestFullscreen;
+            Element.prototype.requestFullscreen = function (...args) {
+                window.fullscreenAskedFor = this.id;
+                return request.apply(this, args);
+            };
+        })()""")
         browser.click_element("#control-fullscreen")
-        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
-                         what="full screen")
+        browser.wait_for("window.fullscreenAskedFor === 'stage'", timeout=5, what="the page to ask for full screen")
+        granted = options.browser != "firefox"
+        if granted:
+            browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
+                             what="full screen")
         browser.press("Escape")
         browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after Escape")
         self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
-        browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
+        if granted:
+            browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
         self.assertFalse(browser.evaluate("document.getElementById('ended').hidden"))
         text = browser.evaluate("document.getElementById('ended').innerText")
         self.assertIn("The show has ended", text)
