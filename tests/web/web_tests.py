@@ -382,6 +382,20 @@ class LoadingTest(PageTest):
         self.assertIsNotNone(browser.evaluate("ombrixPage.audio().firstSoundAt"))
 
 
+class SiteTest(unittest.TestCase):
+    """The build's folder is the site to publish, and nothing else."""
+
+    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "ombrix-web.js", "ombrix-web.wasm",
+                  "webaudio_worklet.js", MUSIC_FILE}
+
+    def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
+        self.assertEqual(set(os.listdir(options.site)), self.SITE_FILES)
+        repository = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+        for name in self.SITE_FILES - {MUSIC_FILE}:
+            with open(os.path.join(options.site, name), "rb") as site_file:
+                self.assertNotIn(repository.encode(), site_file.read(), name)
+
+
 def main():
     global options
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
