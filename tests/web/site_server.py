@@ -124,6 +124,13 @@ class _ShapedHandler(http.server.SimpleHTTPRequestHandler):
             sent += len(piece)
 
 
+class _QuietServer(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that closes a connection mid-answer (its page gone) is no fault.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 class ShapedSite:
     """Serves `folder` at the root: `rate` bytes per second over all answers
     (None: as fast as it goes), each answer `latency` seconds late, the files
@@ -137,7 +144,7 @@ class ShapedSite:
             def __init__(self, *args, **kwargs):
                 super().__init__(*args, directory=folder, **kwargs)
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server = _QuietServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
         self.server.link = _Link(rate)
         self.server.latency = latency

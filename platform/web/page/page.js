@@ -1,6 +1,6 @@
-// The page around the show: loads the program, downloads the music while the
-// program starts (handing each piece to it as it arrives, with the progress
-// in view), scales the frame to the window, shows the show's controls on a
+// The page around the show: loads the program, then downloads the music while
+// the program starts and shows its dialog (handing each piece to it as it
+// arrives, with the progress in view), scales the frame to the window, shows the show's controls on a
 // tap or click, offers full screen, starts the audio on the user's first
 // gesture and says when the show has ended.
 //
@@ -363,7 +363,8 @@
     deliver() {
       if (!this.delivering || this.ended) return;
       const finished = this.done || this.failure !== null;
-      if (!this.target && (this.total !== null || finished)) {
+      // The size: announced, or known at the end (no file at all comes to nothing).
+      if (!this.target && (this.total !== null || this.done || (this.failure !== null && this.received > 0))) {
         this.target = Module._ombrix_music_reserve(this.total ?? this.received);
         if (!this.target) {
           this.failure = this.failure || "no memory for it";
@@ -482,8 +483,6 @@
       page.fail(error.message);
       return;
     }
-    music.download();
-
     window.Module = {
       canvas: canvas,
       print: (text) => console.log(text),
@@ -491,6 +490,9 @@
       onAbort: (what) => page.fail(`The program stopped with an error: ${what}`),
       audioProblem: onAudioProblem,
       preRun: [() => {
+        // Once the program has come: on a slow network the program's
+        // download would share the line with the music's.
+        music.download();
         // With the test clock every frame must be the capture's: the
         // program starts once all of the music is there.
         if (!page.test.virtualClock) return;
