@@ -4,7 +4,8 @@ sizes; over a throttled network (10 Mbit/s shared by every answer, each
 answer 40 ms late), the time from opening the page to the settings dialog and
 from OK to the first sound heard; on localhost, the frame rate, the 99th
 percentile of the time between frames and the audio worklet's underruns
-(render quanta it found empty) over a run of the show.
+(render quanta it found empty) over a run of the show, and the page to the
+dialog there.
 
 The throttled loads are made with the program's files gzipped, as a host
 that compresses them (README, "Publishing the page") sends them, and again
@@ -51,10 +52,12 @@ def load(name, url):
 
 
 def show_run(name, url, seconds):
-    """Frames per second, the 99th percentile of the frame time (ms), underruns."""
+    """Page to dialog (s), frames per second, the 99th percentile of the frame
+    time (ms), underruns."""
     with browsers.launch(name) as browser:
         browser.navigate(url)
         browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=120, what="the dialog")
+        to_dialog = browser.evaluate("ombrixPage.dialogShownAt") / 1000
         click_dialog_control(browser, "OK")
         browser.wait_for("ombrixPage.state === 'show' && ombrixPage.audio() && ombrixPage.audio().played > 0",
                          timeout=30, what="the show with its sound")
@@ -67,7 +70,7 @@ def show_run(name, url, seconds):
     gaps = sorted(b - a for a, b in zip(frames, frames[1:]))
     rate = (len(frames) - 1) * 1000 / (frames[-1] - frames[0])
     p99 = gaps[min(len(gaps) - 1, int(0.99 * len(gaps)))]
-    return rate, p99, underruns
+    return to_dialog, rate, p99, underruns
 
 
 def describe(values, unit, digits=2):
@@ -98,11 +101,11 @@ def main():
             print(f"10 Mbit/s, 40 ms, {how}: OK to first sound {describe([l[1] for l in loads], 's')}")
         site = ShapedSite(args.site)
         try:
-            rate, p99, underruns = show_run(name, site.url, args.seconds)
+            to_dialog, rate, p99, underruns = show_run(name, site.url, args.seconds)
         finally:
             site.close()
-        print(f"localhost, {args.seconds:.0f} s of the show: {rate:.1f} frames/s, frame time p99 {p99:.1f} ms, "
-              f"{underruns} underruns")
+        print(f"localhost: page to dialog {to_dialog:.2f} s; {args.seconds:.0f} s of the show: {rate:.1f} frames/s, "
+              f"frame time p99 {p99:.1f} ms, {underruns} underruns")
 
 
 if __name__ == "__main__":

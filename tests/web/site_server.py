@@ -150,16 +150,16 @@ class ShapedSite:
         self.server.latency = latency
         self.server.cut = dict(cut or {})
         self.server.compress = compress
-        cache, cache_lock = {}, threading.Lock()
+        # Compressed once, before the first answer, as a host keeps them.
+        cache = {}
+        if compress:
+            for name in os.listdir(folder):
+                if name.endswith(_ShapedHandler.COMPRESSED):
+                    with open(os.path.join(folder, name), "rb") as original:
+                        cache[os.path.join(folder, name)] = gzip.compress(original.read(), compresslevel=9)
 
         def compressed(path):
-            with cache_lock:
-                if path not in cache:
-                    if not os.path.isfile(path):
-                        return None
-                    with open(path, "rb") as original:
-                        cache[path] = gzip.compress(original.read(), compresslevel=9)
-                return cache[path]
+            return cache.get(os.path.realpath(path)) or cache.get(path)
 
         self.server.compressed = compressed
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)

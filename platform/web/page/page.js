@@ -137,8 +137,9 @@
       leaveFullscreen();
     },
 
-    // The audio context is made while the files load (making one takes a
-    // while); browsers let it start only after a user gesture: the first
+    // The audio context is made while the program downloads (the first one
+    // takes most of a second in some browsers); browsers let it start only
+    // after a user gesture: the first
     // click, tap or key press (the dialog's OK) resumes it.
     makeAudioContext() {
       const Context = window.AudioContext || window.webkitAudioContext;
@@ -500,11 +501,11 @@
         musicComplete.then(() => Module.removeRunDependency("music"));
       }],
     };
-    page.makeAudioContext();
     const script = document.createElement("script");
     script.src = PROGRAM_SCRIPT;
     script.onerror = () => page.fail(`${PROGRAM_SCRIPT} could not be loaded.`);
     document.body.appendChild(script);
+    page.makeAudioContext();
   }
 
   // After dialog.js has added the dialog's view.
