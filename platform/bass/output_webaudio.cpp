@@ -29,7 +29,7 @@ namespace bass {
 namespace {
 
 constexpr int kBlockFrames = 1024;   // per block posted: about 23 ms
-constexpr int kQueuedFrames = 8192;  // rendered ahead of what is played: about 190 ms
+constexpr int kQueuedFrames = 12288;  // rendered ahead of what is played: about 280 ms
 
 // Opens the graph; returns an id for the other calls, 0 when there is no
 // audio worklet. `samples`: where each rendered block lies, interleaved

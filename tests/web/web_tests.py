@@ -259,6 +259,13 @@ class ShowTest(PageTest):
 class TouchTest(PageTest):
     """On a touch screen without keys: taps start the show and work its controls."""
 
+    def tap_control(self, browser, selector):
+        """Taps a control, after a tap on the show if they have gone meanwhile."""
+        if browser.evaluate("document.getElementById('controls').hidden"):
+            browser.tap(400, 300)
+            browser.wait_for("!document.getElementById('controls').hidden", timeout=5, what="the controls")
+        browser.tap_element(selector)
+
     def test_taps_start_the_show_and_work_its_controls(self):
         browser = self.open_page(window_size=(800, 1000))
         self.wait_for_dialog(browser)
@@ -277,9 +284,9 @@ class TouchTest(PageTest):
         browser.wait_for(controls_shown, timeout=5, what="the controls after another tap")
 
         self.assertEqual(self.counter_lit(browser), 0, "the frame counter shows before Pause")
-        browser.tap_element("#control-pause")
+        self.tap_control(browser, "#control-pause")
         self.wait_for_counter(browser)
-        browser.tap_element("#control-end")
+        self.tap_control(browser, "#control-end")
         browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after End")
         self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
         self.assertTrue(browser.evaluate("document.getElementById('controls').hidden"))

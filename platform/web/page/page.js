@@ -232,7 +232,8 @@
   // --- the screen: the canvas is the desktop --------------------------------------
 
   const screen = canvas.getContext("2d", {alpha: false});
-  let picture = null;     // ImageData of the last presented size
+  let picture = null;     // ImageData over the program's pixels, as last presented
+  let pictureAt = 0;      // where they lie in the program's memory
   let scaling = null;     // canvas for pictures that do not fill their window
 
   page.setScreenSize = (width, height) => {
@@ -242,9 +243,14 @@
     screen.fillRect(0, 0, width, height);
   };
 
-  page.showPicture = (rgba, width, height, x, y, w, h) => {
-    if (!picture || picture.width !== width || picture.height !== height) picture = new ImageData(width, height);
-    picture.data.set(rgba);
+  // `memory` (an ArrayBuffer) holds the RGBA pixels at byte `at`: the
+  // ImageData is a view of them, made anew only when they move.
+  page.showPicture = (memory, at, width, height, x, y, w, h) => {
+    if (!picture || picture.data.buffer !== memory || pictureAt !== at || picture.width !== width ||
+        picture.height !== height) {
+      picture = new ImageData(new Uint8ClampedArray(memory, at, 4 * width * height), width, height);
+      pictureAt = at;
+    }
     if (width === w && height === h) {
       screen.putImageData(picture, x, y);
       return;
