@@ -5,8 +5,8 @@ no special headers, the site at the root or under a sub-path.
 
 ShapedSite: a server of our own for what a plain one cannot do: a network of
 a given speed (all answers share the rate) and latency (each answer starts
-that late), a file that stops short half-way (the connection closes), and
-compression of the program's files as a host may do it (gzip)."""
+that late), a file that stops short half-way (the connection closes) or
+never comes, and compression of the program's files as a host may do it (gzip)."""
 
 import gzip
 import http.server
@@ -86,6 +86,10 @@ class _ShapedHandler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         time.sleep(self.server.latency)
         name = os.path.basename(self.path.split("?")[0])
+        if name in self.server.stall:
+            # Never answers, and holds the connection until the server closes.
+            self.server.closing.wait()
+            return None
         if self.server.compress and name.endswith(self.COMPRESSED) and "gzip" in self.headers.get(
                 "Accept-Encoding", ""):
             return self._send_compressed(name)
@@ -134,10 +138,11 @@ class _QuietServer(http.server.ThreadingHTTPServer):
 class ShapedSite:
     """Serves `folder` at the root: `rate` bytes per second over all answers
     (None: as fast as it goes), each answer `latency` seconds late, the files
-    named in `cut` ({name: bytes}) broken off after that many bytes, and with
-    `compress` the page's and the program's files gzipped."""
+    named in `cut` ({name: bytes}) broken off after that many bytes, those
+    named in `stall` never answered, and with `compress` the page's and the
+    program's files gzipped."""
 
-    def __init__(self, folder, rate=None, latency=0.0, cut=None, compress=False):
+    def __init__(self, folder, rate=None, latency=0.0, cut=None, stall=(), compress=False):
         folder = os.path.abspath(folder)
 
         class Handler(_ShapedHandler):
@@ -149,6 +154,8 @@ class ShapedSite:
         self.server.link = _Link(rate)
         self.server.latency = latency
         self.server.cut = dict(cut or {})
+        self.server.stall = set(stall)
+        self.server.closing = threading.Event()
         self.server.compress = compress
         # Compressed once, before the first answer, as a host keeps them.
         cache = {}
@@ -167,5 +174,6 @@ class ShapedSite:
         self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
 
     def close(self):
+        self.server.closing.set()
         self.server.shutdown()
         self.server.server_close()

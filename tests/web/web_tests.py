@@ -372,6 +372,13 @@ class LoadingTest(PageTest):
         browser.wait_for("ombrixPage.state === 'show' && ombrixPage.frames > 30", timeout=20,
                          what="the show to run without music")
 
+    def test_a_download_that_never_comes_is_given_up_and_the_show_runs_silent(self):
+        browser = self.open_page(site=self.serve(ShapedSite(options.site, stall=[MUSIC_FILE])))
+        self.wait_for_dialog(browser)
+        text = browser.evaluate("document.getElementById('notice').innerText")
+        for part in ("could not be loaded", "no part of it came", "runs silent"):
+            self.assertIn(part, text)
+
     def test_a_download_that_breaks_off_half_way_says_so_and_the_show_goes_on(self):
         site = self.serve(ShapedSite(options.site, cut={MUSIC_FILE: self.music_size() // 3}))
         browser = self.open_page(site=site)

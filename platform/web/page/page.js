@@ -30,6 +30,9 @@
   const CONTROLS_SHOWN_MS = 4000;
   const NOTICE_SHOWN_MS = 12000;
   const MUSIC_DONE_SHOWN_MS = 3000;
+  // The program waits for the music's first bytes before its dialog: a
+  // download that brings nothing for this long is given up.
+  const MUSIC_STALLED_MS = 15000;
 
   const element = (id) => document.getElementById(id);
   const canvas = element("screen");
@@ -355,7 +358,10 @@
     target: 0,         // where they go in the program's memory
     handedOver: 0,
     ended: false,      // the program was told that no more will come
-    waiters: [],
+    waiters: [],       // the program, waiting for more
+    stallTimer: 0,
+    stalled: null,     // why the download was given up
+    aborter: new AbortController(),
 
     // The program's calls (platform/web/music_download.cpp).
     startDelivery() {
@@ -363,6 +369,11 @@
       this.deliver();
     },
     nextDelivery() {
+      clearTimeout(this.stallTimer);
+      this.stallTimer = setTimeout(() => {
+        this.stalled = `no part of it came for ${MUSIC_STALLED_MS / 1000} s`;
+        this.aborter.abort();
+      }, MUSIC_STALLED_MS);
       return new Promise((resolve) => this.waiters.push(resolve));
     },
 
@@ -399,6 +410,7 @@
       this.wake();
     },
     wake() {
+      clearTimeout(this.stallTimer);
       const waiters = this.waiters;
       this.waiters = [];
       for (const resolve of waiters) resolve();
@@ -439,9 +451,9 @@
     async download() {
       let response;
       try {
-        response = await fetch(MUSIC_FILE);
+        response = await fetch(MUSIC_FILE, {signal: this.aborter.signal});
       } catch (error) {
-        return this.finish(`${MUSIC_FILE} could not be fetched (${error.message})`);
+        return this.finish(this.stalled || `${MUSIC_FILE} could not be fetched (${error.message})`);
       }
       if (!response.ok) return this.finish(`${MUSIC_FILE}: HTTP ${response.status} ${response.statusText}`.trim());
       const length = response.headers.get("Content-Length");
@@ -461,7 +473,7 @@
           this.arrived(value);
         }
       } catch (error) {
-        return this.finish(`the connection failed (${error.message})`);
+        return this.finish(this.stalled || `the connection failed (${error.message})`);
       }
       if (this.total !== null && this.received < this.total) return this.finish("the connection closed early");
       return this.finish(null);
