@@ -1,7 +1,9 @@
 // One frame (1,024 rows of 1,280 pixels) through each converter, beside
 // memcpy, libyuv's row converters and pixman's blitter for the same layouts;
-// the compositor beside a plain copy of the cells it reads. Ends with a line
-// per goal (PASS or FAIL) and the facts that make the figures comparable.
+// the compositor beside a plain copy of the cells it reads; the emulated
+// platform's gentle presentation beside a copy of the bytes it smooths. Ends
+// with a line per goal (PASS or FAIL) and the facts that make the figures
+// comparable.
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_from_argb.h>
 #include <pixman.h>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "bench/converters/run_facts.h"
+#include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_presentation.h"
 #include "show/compose/compose_frame.h"
 #include "show/compose/frame_buffer.h"
 #include "show/display/pixel_converters.h"
@@ -189,6 +193,51 @@ void BM_compose_memcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWindowWidth * kWindowHeight);
 }
 
+// The gentle presentation: one frame's worth of smoothing (16 ms after the
+// picture before) of a whole surface of each depth holding the frame, and
+// the anchor, a copy of the same bytes into a picture of the same rows.
+emulated::Pixels surface_of_frame(int bits_per_pixel)
+{
+    Frame& f = frame();
+    const size_t pitch = pitch_of((bits_per_pixel + 7) / 8);
+    const PixelConverter convert = select_converter(static_cast<uint32_t>(bits_per_pixel));
+    for (int r = 0; r < kHeight; ++r) {
+        convert(f.surface.data() + r * pitch, f.source + r * kWidth, kWidth);
+    }
+    return {f.surface.data(), kWidth, kHeight, static_cast<int>(pitch), bits_per_pixel};
+}
+
+void BM_gentle_smoothing(benchmark::State& state)
+{
+    const emulated::Pixels pixels = surface_of_frame(static_cast<int>(state.range(0)));
+    const emulated::Rect region = {0, 0, kWidth, kHeight};
+    emulated::GentleSmoothing smoothing;
+    emulated::Rect shown;
+    uint32_t now_ms = 0;
+    smoothing.smooth(pixels, region, now_ms, shown);  // makes its buffers
+    for (auto _ : state) {
+        now_ms += 16;
+        benchmark::DoNotOptimize(smoothing.smooth(pixels, region, now_ms, shown).data);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+void BM_gentle_copy(benchmark::State& state)
+{
+    const emulated::Pixels pixels = surface_of_frame(static_cast<int>(state.range(0)));
+    const size_t row_bytes = static_cast<size_t>(kWidth) * ((pixels.bits_per_pixel + 7) / 8);
+    std::vector<uint8_t> picture(row_bytes * kHeight);
+    for (auto _ : state) {
+        for (int r = 0; r < kHeight; ++r) {
+            std::memcpy(picture.data() + r * row_bytes, pixels.data + r * pixels.pitch, row_bytes);
+        }
+        benchmark::DoNotOptimize(picture.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
 // The goals, checked after the run on the least CPU time of the repetitions
 // (the machine is shared; the least is the work itself).
 //
@@ -211,19 +260,29 @@ const Converter kConverters[] = {
 constexpr const char* kConverterAnchor = "BM_memcpy_rows";
 constexpr double kConverterGoal = 1.1;
 
-// A compose case against the copy of the cells it reads, held to 1.3 times it.
-struct ComposeCase {
+// A case against its anchor run with the same arguments: a compose case
+// against the copy of the cells it reads, held to 1.3 times it.
+struct PairedCase {
     const char* work;
     const char* args;
 };
 
-const ComposeCase kComposeCases[] = {
+const PairedCase kComposeCases[] = {
     {"compose, one picture, grey", "/-5000/1"},
     {"compose, one picture, red", "/-5000/0"},
     {"compose, transition, grey", "/-400/1"},
     {"compose, transition, red", "/-400/0"},
 };
 constexpr double kComposeGoal = 1.3;
+
+// The gentle smoothing of each depth against the copy of its bytes: measured,
+// with no goal set.
+const PairedCase kGentleCases[] = {
+    {"gentle, 32-bit", "/32"},
+    {"gentle, 24-bit", "/24"},
+    {"gentle, 5-6-5", "/16"},
+    {"gentle, 5-5-5", "/15"},
+};
 
 double least(const std::vector<double>& values)
 {
@@ -262,7 +321,7 @@ public:
             all_met &= print_line(c.work, *us, held_to, *us / floor, kConverterGoal);
             print_libraries(c);
         }
-        for (const ComposeCase& c : kComposeCases) {
+        for (const PairedCase& c : kComposeCases) {
             const double* us = figure(std::string("BM_compose_frame") + c.args);
             const double* copy = figure(std::string("BM_compose_memcpy") + c.args);
             if (us == nullptr || copy == nullptr) {
@@ -271,6 +330,16 @@ public:
             char held_to[64];
             std::snprintf(held_to, sizeof held_to, "memcpy of its cells %.0f us", *copy);
             all_met &= print_line(c.work, *us, held_to, *us / *copy, kComposeGoal);
+        }
+        for (const PairedCase& c : kGentleCases) {
+            const double* us = figure(std::string("BM_gentle_smoothing") + c.args);
+            const double* copy = figure(std::string("BM_gentle_copy") + c.args);
+            if (us == nullptr || copy == nullptr) {
+                continue;
+            }
+            char beside[64];
+            std::snprintf(beside, sizeof beside, "copy of its bytes %.0f us", *copy);
+            std::printf("%-28s %6.0f us  %-30s %6.2f  (no goal)\n", c.work, *us, beside, *us / *copy);
         }
         return all_met;
     }
@@ -317,12 +386,17 @@ BENCHMARK(BM_convert_rgb555)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToARGB1555)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_x1r5g5b5)->ComputeStatistics("min", least);
 BENCHMARK(BM_compose_memcpy)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
+BENCHMARK(BM_gentle_copy)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
+BENCHMARK(BM_gentle_smoothing)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
 BENCHMARK(BM_compose_frame)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 
 // Exit status 0 when every goal checked was met, 3 when one was missed.
 int main(int argc, char** argv)
 {
     const RunFacts facts;
+    // As the show does, before the pictures are written.
+    advise_huge_pages(&image_a, sizeof image_a);
+    advise_huge_pages(&image_b, sizeof image_b);
     // Many short repetitions by default (a few milliseconds, a few dozen
     // frames each), so that on a shared machine some run without another
     // process in between and the goals can take each figure's least; the
