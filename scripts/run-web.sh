@@ -11,5 +11,5 @@ cmake --preset release -DOMBRIX_TESTS=OFF
 cmake --build --preset release -j"$(nproc)" --target ombrix_embedded_images ombrix_music
 cmake --preset web
 cmake --build --preset web -j"$(nproc)"
-echo "Open http://127.0.0.1:$port/ in a browser."
-exec python3 platform/web/serve.py build/web/bin --port "$port"
+echo "Open http://127.0.0.1:$port/ in a browser (Ctrl+C stops the server)."
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/bin

@@ -3,8 +3,9 @@
 # the release build with all suites, then the program's and the emulated
 # platform's suites and the damaged music files again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the fuzz targets over their corpora and
-# for a minute each, then the web page in headless Chromium, and last the
-# release files of scripts/package.sh, installed into a scratch folder and run.
+# for a minute each, then the web page in headless Chromium and Firefox, and
+# last the release files of scripts/package.sh, installed into a scratch folder
+# and run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,7 +25,7 @@ ctest --preset asan -L 'program|emulated|music_faults' -j"$jobs" --timeout 900
 echo "== fuzz targets: regression inputs, seeds and corpus, then 60 s each"
 fuzz/run.sh --seconds 60
 
-echo "== web build and browser tests"
+echo "== web build and browser tests (Chromium, Firefox)"
 tests/web/run-browser-tests.sh
 
 echo "== release files: build, unpack and check them"

@@ -9,9 +9,7 @@ namespace bass {
 
 namespace {
 
-constexpr size_t kRingFrames = 32768;    // decoded ahead: about 0.75 s at 44.1 kHz
-constexpr size_t kDecodeFrames = 4096;   // frames decoded per turn
-constexpr size_t kPendingFrames = 4096;  // frames taken from the ring at a time
+constexpr size_t kPendingFrames = 4096;  // frames taken from the decoder at a time
 
 static_assert((Channel::kHistoryFrames & (Channel::kHistoryFrames - 1)) == 0);
 static_assert(Channel::kHistoryFrames >= kFftSize + kRenderChunk);
@@ -27,14 +25,13 @@ size_t history_size(double source_frames_per_output_frame) {
 
 }  // namespace
 
-Channel::Channel(std::unique_ptr<VorbisSource> source)
-    : source_(std::move(source)),
-      ring_(kRingFrames),
-      resampler_(source_->source_rate(), kOutputRate),
+Channel::Channel(unsigned source_rate, std::unique_ptr<Decoder> decoder)
+    : decoder_(std::move(decoder)),
+      resampler_(source_rate, kOutputRate),
       chunk_(new float[2 * kRenderChunk]),
       consumed_at_(new size_t[kRenderChunk]),
       pending_(new float[2 * kPendingFrames]),
-      source_frames_per_output_frame_(double(source_->source_rate()) / double(kOutputRate)),
+      source_frames_per_output_frame_(double(source_rate) / double(kOutputRate)),
       history_end_at_(new int64_t[kHistoryFrames]()) {
     const size_t size = history_size(source_frames_per_output_frame_);
     history_.reset(new float[size]());
@@ -42,35 +39,17 @@ Channel::Channel(std::unique_ptr<VorbisSource> source)
 }
 
 std::unique_ptr<Channel> Channel::start(std::unique_ptr<VorbisSource> source) {
-    std::unique_ptr<Channel> channel(new Channel(std::move(source)));
-    const auto run = [](void* self) { static_cast<Channel*>(self)->decode_ahead(); };
-    if (!channel->decoder_.start(run, channel.get())) return nullptr;
-    return channel;
+    const unsigned rate = source->source_rate();
+    std::unique_ptr<Decoder> decoder = Decoder::start(std::move(source));
+    if (!decoder) return nullptr;
+    return std::unique_ptr<Channel>(new Channel(rate, std::move(decoder)));
 }
 
-Channel::~Channel() {
-    ring_.shut_down();
-    decoder_.join();
-}
-
-void Channel::decode_ahead() {
-    std::unique_ptr<float[]> decoded(new float[2 * kDecodeFrames]);
-    for (;;) {
-        const SampleRing::Work work = ring_.wait_for_work(kDecodeFrames);
-        if (work.quit) return;
-        if (work.rewind) source_->rewind();
-        const size_t frames = source_->read(decoded.get(), kDecodeFrames);
-        if (frames == 0) {
-            ring_.finish(work.generation);
-        } else {
-            ring_.write(work.generation, decoded.get(), frames);
-        }
-    }
-}
+Channel::~Channel() = default;
 
 void Channel::play(bool restart) {
     if (restart) {
-        ring_.restart();
+        decoder_->restart();
         resampler_.reset();
         pending_frames_ = pending_used_ = 0;
     }
@@ -83,7 +62,7 @@ size_t Channel::resample(size_t frames, int64_t first_frame, bool wait) {
     size_t written = 0;
     while (written < frames) {
         if (pending_used_ == pending_frames_) {
-            pending_frames_ = ring_.read(pending_.get(), kPendingFrames, wait);
+            pending_frames_ = decoder_->read(pending_.get(), kPendingFrames, wait);
             pending_used_ = 0;
             if (pending_frames_ == 0) break;
         }
@@ -121,7 +100,7 @@ void Channel::render(float* mix, size_t frames, int64_t first_frame, bool wait) 
     size_t got = 0;
     if (state_ == State::playing) {
         got = resample(frames, first_frame, wait);
-        if (got < frames && pending_used_ == pending_frames_ && ring_.drained()) {
+        if (got < frames && pending_used_ == pending_frames_ && decoder_->drained()) {
             state_ = State::ended;
             ended_at_ = first_frame + int64_t(got);
         }

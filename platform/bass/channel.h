@@ -1,5 +1,5 @@
-// One music stream: its decoder thread, its play state, the resampling to the
-// output rate, and a history of what it has played at its own rate, for the
+// One music stream: its decoder, its play state, the resampling to the output
+// rate, and a history of what it has played at its own rate, for the
 // spectrum.
 #pragma once
 
@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/bass/decoder.h"
 #include "platform/bass/linear_resampler.h"
-#include "platform/bass/sample_ring.h"
 #include "platform/bass/spectrum.h"
-#include "platform/bass/threads.h"
 #include "platform/bass/vorbis_source.h"
 
 namespace bass {
@@ -19,7 +18,7 @@ constexpr size_t kRenderChunk = 4096;  // frames the mixer renders at a time
 
 class Channel {
 public:
-    // Null when the decoder thread cannot start.
+    // Null when the decoder cannot start.
     static std::unique_ptr<Channel> start(std::unique_ptr<VorbisSource> source);
     ~Channel();
     Channel(const Channel&) = delete;
@@ -54,23 +53,21 @@ public:
 private:
     enum class State { stopped, playing, ended };
 
-    explicit Channel(std::unique_ptr<VorbisSource> source);
-    void decode_ahead();
+    Channel(unsigned source_rate, std::unique_ptr<Decoder> decoder);
     // Resamples ring frames into chunk_ for output frames first_frame...;
     // returns how many it could make.
     size_t resample(size_t frames, int64_t first_frame, bool wait);
     // Output frames that play nothing: silence for their time in the history.
     void record_silence(size_t frames, int64_t first_frame);
 
-    std::unique_ptr<VorbisSource> source_;
-    SampleRing ring_;  // stereo frames at the source rate
+    std::unique_ptr<Decoder> decoder_;  // stereo frames at the source rate
     LinearResampler resampler_;
     State state_ = State::stopped;
     int64_t ended_at_ = 0;  // output frame after the last one played
     std::unique_ptr<float[]> chunk_;  // kRenderChunk stereo frames at the output rate
     std::unique_ptr<size_t[]> consumed_at_;  // kRenderChunk, from the resampler
 
-    // Source frames taken from the ring and not yet resampled.
+    // Source frames taken from the decoder and not yet resampled.
     std::unique_ptr<float[]> pending_;
     size_t pending_frames_ = 0;
     size_t pending_used_ = 0;
@@ -86,8 +83,6 @@ private:
     double source_frames_per_output_frame_;
     // For each of the last kHistoryFrames output frames: history_end_ after it.
     std::unique_ptr<int64_t[]> history_end_at_;
-
-    Thread decoder_;
 };
 
 }  // namespace bass

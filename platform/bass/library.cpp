@@ -79,7 +79,8 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
         located = locate_music(path, music_folders_);
         path = located.c_str();
     }
-    OpenedSource opened = VorbisSource::open(path, offset, length);
+    OpenedSource opened = arriving_.named(path) ? VorbisSource::open_arriving(arriving_, offset, length)
+                                                : VorbisSource::open(path, offset, length);
     const bool report = !reporting_program_.empty();
     if (!opened.source) {
         if (report) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bass/arriving_bytes.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/mixer.h"
 #include "platform/bass/output.h"
@@ -36,6 +37,9 @@ public:
     void use_music_file(const char* path, double show_seconds);
     void report_music_failures(const char* program_name);
     void search_music_in(std::vector<std::string> folders);
+    // Its own counts keep it apart from the lock: its bytes arrive while
+    // BASS_StreamCreateFile waits for them.
+    ArrivingFile& arriving_file() { return arriving_; }
 
 private:
     Library() = default;
@@ -53,6 +57,7 @@ private:
     std::vector<std::string> music_folders_;  // where else the program's file is looked for
     double show_seconds_ = 0.0;
     std::string reporting_program_;  // empty: open failures are not reported
+    ArrivingFile arriving_;
 };
 
 }  // namespace bass

@@ -57,6 +57,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Lets other threads run for about `ms` milliseconds.
+void sleep_ms(int ms);
+
 // A thread that runs body(argument) once started.
 class Thread {
 public:

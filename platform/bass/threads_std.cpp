@@ -1,4 +1,5 @@
 // Threads on the C++ standard library.
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -31,6 +32,8 @@ void Condition::wait(Lock& lock) {
 }
 
 void Condition::notify_all() { impl_->condition.notify_all(); }
+
+void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 struct Thread::Impl {
     std::thread thread;

@@ -28,6 +28,8 @@ void Condition::wait(Lock& lock) {
 
 void Condition::notify_all() { WakeAllConditionVariable(&impl_->condition); }
 
+void sleep_ms(int ms) { Sleep(DWORD(ms)); }
+
 struct Thread::Impl {
     void (*body)(void*) = nullptr;
     void* argument = nullptr;

@@ -11,6 +11,8 @@ struct stb_vorbis;
 
 namespace bass {
 
+class ArrivingFile;
+class ArrivingStream;
 class VorbisSource;
 
 struct OpenedSource {
@@ -30,13 +32,22 @@ public:
     // the headers with a firm cap, and never allocates beyond it.
     static OpenedSource open(const char* path, uint32_t offset, uint32_t length);
 
+    // The same for a file that is still arriving (arriving_file.h): waits
+    // (file.wait()) until the stream's headers and first audio packet are
+    // there, or all of the file, or no more will come. With all of it there
+    // the file is judged as a file on disk; else by what has arrived.
+    static OpenedSource open_arriving(ArrivingFile& file, uint32_t offset, uint32_t length);
+
     ~VorbisSource();
     VorbisSource(const VorbisSource&) = delete;
     VorbisSource& operator=(const VorbisSource&) = delete;
 
     // Up to `capacity` interleaved stereo frames; 0 at the end of the stream
-    // (or where it can no longer be decoded).
+    // (or where it can no longer be decoded), or while the next packet has
+    // not arrived yet (waiting_for_bytes()).
     size_t read(float* stereo, size_t capacity);
+    // Whether the last read stopped short for bytes that are still to come.
+    bool waiting_for_bytes() const { return waiting_for_bytes_; }
 
     // Back to the first sample.
     void rewind();
@@ -45,13 +56,18 @@ public:
     int source_channels() const { return channels_; }
 
 private:
-    VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels);
+    VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels,
+                 std::unique_ptr<ArrivingStream> arriving);
+    static OpenedSource made(std::unique_ptr<char[]> arena, stb_vorbis* decoder, double frames,
+                             std::unique_ptr<ArrivingStream> arriving);
     bool decode_next_packet();
 
     static constexpr size_t kMaxPacketFrames = 8192;  // a Vorbis packet has at most 4096 frames
 
     std::unique_ptr<char[]> arena_;  // all of the decoder's memory
     stb_vorbis* decoder_;
+    std::unique_ptr<ArrivingStream> arriving_;  // null for a file on disk
+    bool waiting_for_bytes_ = false;
     unsigned source_rate_;
     int channels_;
     std::unique_ptr<float[]> packet_;  // the current packet as stereo at the source rate

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/emulated/hooks.h"
 #include "platform/fake/fake_state.h"
 
 namespace fake {

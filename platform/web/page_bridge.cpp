@@ -39,7 +39,7 @@ EM_JS(int, js_take_event, (int* out), {
 EM_JS(void, js_set_screen_size, (int width, int height), { ombrixPage.setScreenSize(width, height); });
 
 EM_JS(void, js_show_picture, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
-    ombrixPage.showPicture(HEAPU8.subarray(rgba, rgba + 4 * width * height), width, height, x, y, w, h);
+    ombrixPage.showPicture(HEAPU8.buffer, rgba, width, height, x, y, w, h);
 });
 
 EM_JS(void, js_clear_screen_area, (int x, int y, int w, int h), { ombrixPage.clearScreenArea(x, y, w, h); });

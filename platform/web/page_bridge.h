@@ -47,7 +47,8 @@ bool take_page_event(PageEvent& event);
 // The desktop's size: the canvas shows it, scaled to the page.
 void set_screen_size(int width, int height);
 // Shows `width` x `height` RGBA pixels scaled to fit (shape kept, centred,
-// black around) into the screen rectangle x, y, w, h.
+// black around) into the screen rectangle x, y, w, h. The page reads them
+// where they lie in the program's memory.
 void show_picture(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 // Blackens the screen rectangle.
 void clear_screen_area(int x, int y, int w, int h);

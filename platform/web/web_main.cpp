@@ -1,10 +1,13 @@
 // The entry point of the show in a web page: the emulated platform on the
-// page's backend, the viewer's choice after the photosensitivity warning,
-// then the unchanged program; the page learns how it ended.
+// page's backend, the music as the page downloads it, the viewer's choice
+// after the photosensitivity warning, then the unchanged program; the page
+// learns how it ended.
 #include "platform/api/win32_api.h"
 #include "platform/bass/bass_output.h"
+#include "platform/bass/music_file.h"
 #include "platform/emulated/backend.h"
 #include "platform/emulated/gentle_presentation.h"
+#include "platform/web/music_download.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/viewing_choice.h"
 #include "platform/web/web_backend.h"
@@ -18,6 +21,8 @@ int main()
         bass::select_output(bass::OutputKind::virtual_clock);
         clock->on_change([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); });
     }
+    bass::report_music_failures("ombrix-web");  // in the browser's console
+    web::receive_music_download(kMusicFileName);
     emulated::use_backend(&backend);
     emulated::set_gentle_presentation(web::wait_for_viewing_choice());
     const int status = run_show(GetModuleHandleA(nullptr));

@@ -68,7 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
         CliCase{"embed_too_few", EMBED_BLOCKS, "out.cpp x.h", 2, "usage:"},
         CliCase{"embed_bad_name", EMBED_BLOCKS, "out.cpp x.h 9x=/dev/null", 1, "C identifier"},
         CliCase{"embed_missing_file", EMBED_BLOCKS, "out.cpp x.h x=/nonexistent/ombrix/file", 1,
-                "cannot open /nonexistent/ombrix/file"}),
+                "cannot open /nonexistent/ombrix/file"},
+        CliCase{"icon_help", MAKE_ICON, "--help", 0, "usage: ombrix-make-icon"},
+        CliCase{"icon_no_output", MAKE_ICON, "", 2, "ending in .ico or .png"},
+        CliCase{"icon_other_format", MAKE_ICON, "--output icon.bmp", 2, "ending in .ico or .png"},
+        CliCase{"icon_png_without_size", MAKE_ICON, "--output icon.png", 2, "a PNG file needs --size"},
+        CliCase{"icon_size_for_ico", MAKE_ICON, "--size 32 --output icon.ico", 2, "--size is for PNG files only"},
+        CliCase{"icon_size_too_small", MAKE_ICON, "--size 8 --output icon.png", 2, "--size needs a number from 16"},
+        CliCase{"icon_size_not_a_number", MAKE_ICON, "--size 48px --output icon.png", 2, "not '48px'"},
+        CliCase{"icon_unwritable", MAKE_ICON, "--size 48 --output /nonexistent/ombrix/icon.png", 1,
+                "cannot create /nonexistent/ombrix/icon.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/bass/arriving_bytes.h"
 #include "platform/bass/music_file.h"
 #include "platform/bass/vorbis_source.h"
 #include "tests/bass/bass_test_support.h"
@@ -150,14 +152,23 @@ const std::vector<FailureCase>& failure_cases() {
     return table;
 }
 
+// From disk, and the same bytes downloaded whole (arriving_file.h).
 TEST(MusicFileTest, EachRefusedFileHasItsReason) {
     for (const FailureCase& c : failure_cases()) {
         SCOPED_TRACE(c.name);
+        const Bytes bytes = c.bytes();
         const std::string path = temp_path("refused.ogg");
-        write_file(path, c.bytes());
+        write_file(path, bytes);
         const bass::OpenedSource opened = bass::VorbisSource::open(path.c_str(), 0, 0);
         EXPECT_EQ(opened.source, nullptr);
         EXPECT_NE(opened.failure.find(c.reason), std::string::npos) << opened.failure;
+
+        bass::ArrivingFile downloaded;
+        downloaded.expect("refused.ogg", nullptr);
+        std::copy(bytes.begin(), bytes.end(), downloaded.reserve(uint32_t(bytes.size())));
+        downloaded.add(uint32_t(bytes.size()));
+        downloaded.end();
+        EXPECT_EQ(bass::VorbisSource::open_arriving(downloaded, 0, 0).failure, opened.failure);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/api/directdraw_api.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
+#include "platform/emulated/surface_memory.h"
 #include "tests/emulated/test_backend.h"
 
 namespace emulated {

@@ -10,8 +10,8 @@
 #   - ombrix from the scratch root, started from another folder under Xvfb,
 #     shows the lit picture and prints nothing from the sound system;
 #   - both executables print the package's version;
-#   - the desktop entry passes desktop-file-validate, runs ombrix and warns of
-#     the flicker; the icons are PNG files of their folder's size; the man pages
+#   - the desktop entry passes desktop-file-validate, runs ombrix (each of its
+#     commands with flags the packaged ombrix accepts) and warns of the flicker; the icons are PNG files of their folder's size; the man pages
 #     and the copyright file are readable.
 # Usage: check_deb.sh PACKAGE.deb
 set -u
@@ -105,6 +105,13 @@ fi
 entry=$share/applications/ombrix.desktop
 if desktop-file-validate "$entry"; then ok "desktop-file-validate accepts the desktop entry"; else fail "desktop-file-validate"; fi
 grep -qx "Exec=ombrix" "$entry" || fail "the entry does not run ombrix: $(grep ^Exec= "$entry")"
+# Every command of the entry (the show and its actions) is one the packaged
+# ombrix accepts: its flags, then --version, end with status 0.
+while read -r command; do
+  read -r -a words <<<"$command"
+  [ "${words[0]}" = ombrix ] && "$root/usr/bin/ombrix" "${words[@]:1}" --version >/dev/null 2>&1 ||
+    fail "the entry's command '$command' is not one the packaged ombrix accepts"
+done < <(sed -n 's/^Exec=//p' "$entry")
 grep -qx "Icon=ombrix" "$entry" || fail "the entry does not name the icon ombrix"
 grep -q "^Comment=.*[Ff]lickers.*photosensitiv" "$entry" || fail "the entry's comment does not warn of the flicker"
 for png in "$share"/icons/hicolor/*/apps/ombrix.png; do

@@ -1,17 +1,18 @@
 """A small client of Chromium's DevTools protocol over its WebSocket, on the
 standard library alone: start a headless Chromium, open a page, evaluate
-script, dispatch keys and clicks, take screenshots."""
+script, dispatch keys, clicks and touches, take screenshots."""
 
 import base64
 import json
 import os
 import shutil
-import socket
-import struct
 import subprocess
 import tempfile
 import time
 import urllib.request
+
+from browser import Browser
+from websocket import ProtocolError, WebSocket
 
 CHROMIUM_FLAGS = [
     "--headless=new", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -20,83 +21,10 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class ProtocolError(RuntimeError):
-    pass
-
-
-class WebSocket:
-    """Client side of RFC 6455: text frames, masked, any length."""
-
-    def __init__(self, url):
-        assert url.startswith("ws://")
-        host_port, _, path = url[5:].partition("/")
-        host, _, port = host_port.partition(":")
-        self.sock = socket.create_connection((host, int(port)), timeout=60)
-        key = base64.b64encode(os.urandom(16)).decode()
-        request = (f"GET /{path} HTTP/1.1\r\nHost: {host_port}\r\nUpgrade: websocket\r\n"
-                   f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n")
-        self.sock.sendall(request.encode())
-        response = b""
-        while b"\r\n\r\n" not in response:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise ProtocolError("DevTools closed the connection during the handshake")
-            response += chunk
-        head, _, self.pending = response.partition(b"\r\n\r\n")
-        if b" 101 " not in head.split(b"\r\n")[0]:
-            raise ProtocolError("DevTools refused the WebSocket: " + head.decode(errors="replace"))
-
-    def send(self, text):
-        payload = text.encode()
-        header = bytes([0x81])
-        if len(payload) < 126:
-            header += bytes([0x80 | len(payload)])
-        elif len(payload) < 1 << 16:
-            header += bytes([0x80 | 126]) + struct.pack(">H", len(payload))
-        else:
-            header += bytes([0x80 | 127]) + struct.pack(">Q", len(payload))
-        mask = os.urandom(4)
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload)) if len(payload) < 4096 else \
-            (int.from_bytes(payload, "big") ^ int.from_bytes((mask * (len(payload) // 4 + 1))[:len(payload)], "big")
-             ).to_bytes(len(payload), "big")
-        self.sock.sendall(header + mask + masked)
-
-    def _read_exactly(self, count):
-        while len(self.pending) < count:
-            chunk = self.sock.recv(max(65536, count - len(self.pending)))
-            if not chunk:
-                raise ProtocolError("DevTools closed the connection")
-            self.pending += chunk
-        data, self.pending = self.pending[:count], self.pending[count:]
-        return data
-
-    def receive(self):
-        message = b""
-        while True:
-            first, second = self._read_exactly(2)
-            length = second & 0x7F
-            if length == 126:
-                length = struct.unpack(">H", self._read_exactly(2))[0]
-            elif length == 127:
-                length = struct.unpack(">Q", self._read_exactly(8))[0]
-            if second & 0x80:
-                self._read_exactly(4)  # servers do not mask, but tolerate it
-            payload = self._read_exactly(length)
-            opcode = first & 0x0F
-            if opcode == 0x8:
-                raise ProtocolError("DevTools closed the WebSocket")
-            if opcode in (0x9, 0xA):
-                continue  # ping/pong
-            message += payload
-            if first & 0x80:
-                return message.decode()
-
-    def close(self):
-        self.sock.close()
-
-
-class Browser:
+class Chromium(Browser):
     """A headless Chromium with one page target, driven over DevTools."""
+
+    name = "chromium"
 
     def __init__(self, executable=None, window_size=(1280, 1024), extra_flags=()):
         executable = executable or shutil.which("chromium") or shutil.which("chromium-browser")
@@ -125,6 +53,8 @@ class Browser:
         self.events = []
         self.call("Page.enable")
         self.call("Runtime.enable")
+        # A touch screen, so that touches come to the page as on a phone.
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
 
     def _stderr_tail(self):
         self.stderr.flush()
@@ -144,25 +74,13 @@ class Browser:
             if "method" in message:
                 self.events.append(message)
 
-    def evaluate(self, expression, await_promise=True):
-        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=await_promise,
-                           returnByValue=True)
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True)
         if "exceptionDetails" in result:
             details = result["exceptionDetails"]
             text = details.get("exception", {}).get("description") or details.get("text")
             raise ProtocolError(f"script failed: {text}\n  in: {expression[:200]}")
         return result["result"].get("value")
-
-    def wait_for(self, expression, timeout=30.0, what=None):
-        """Polls `expression` until it is truthy; returns its value."""
-        deadline = time.time() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.time() > deadline:
-                raise ProtocolError(f"timed out after {timeout:.0f} s waiting for {what or expression}")
-            time.sleep(0.05)
 
     def console_messages(self):
         out = []
@@ -196,11 +114,9 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
-    def click_element(self, selector):
-        box = self.evaluate(
-            f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"
-            f" return [r.left + r.width / 2, r.top + r.height / 2]; }})()")
-        self.click(*box)
+    def tap(self, x, y):
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]
@@ -219,9 +135,3 @@ class Browser:
                 self.process.wait()
         self.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()

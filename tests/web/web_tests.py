@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The show in a web page, tested in headless Chromium against the page as
-platform/web/serve.py serves it.
+"""The show in a web page, tested in a headless browser (Chromium or Firefox)
+against the page as `python3 -m http.server` serves it (no special headers,
+under a sub-path), and against ombrix-capture's frames.
 
-Usage: web_tests.py --site build/web/bin --capture build/release/bin/ombrix-capture
-       [--keep DIR] [unittest options]
+Usage: web_tests.py --browser chromium|firefox --site build/web/bin
+       --capture build/release/bin/ombrix-capture [--keep DIR] [unittest options]
 
 --keep writes the screenshots and canvas pictures there (else a temporary
 folder that is removed)."""
@@ -20,39 +21,19 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import cdp  # noqa: E402
+import browser as browsers  # noqa: E402
 import png  # noqa: E402
+from site_server import ShapedSite, StaticSite  # noqa: E402
 
 FRAME_WIDTH, FRAME_HEIGHT = 1280, 1024
 # The show window's picture in the frame: 800 x 564 at columns 241-1040, rows 247-810.
 WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH, WINDOW_HEIGHT = 241, 247, 800, 564
 COUNTER_TOP = 969  # the frame counter's rows run from here to the bottom
 MUSIC_FILE = "brumlin121004-skavremix.ogg"
+# Where the tests' server puts the site: a static host's sub-folder.
+SUB_PATH = "shows/ombrix/"
 
 options = None  # set in main()
-
-
-class Site:
-    """platform/web/serve.py on a free port, serving one folder."""
-
-    def __init__(self, folder):
-        self.work = tempfile.mkdtemp(prefix="ombrix-serve-")
-        port_file = os.path.join(self.work, "port")
-        serve = os.path.join(os.path.dirname(__file__), "..", "..", "platform", "web", "serve.py")
-        self.process = subprocess.Popen([sys.executable, serve, folder, "--port", "0", "--quiet",
-                                         "--port-file", port_file], stdout=subprocess.DEVNULL)
-        deadline = time.time() + 20
-        while not os.path.exists(port_file):
-            if self.process.poll() is not None or time.time() > deadline:
-                raise RuntimeError(f"platform/web/serve.py did not start on {folder}")
-            time.sleep(0.05)
-        with open(port_file) as port:
-            self.url = f"http://127.0.0.1:{port.read().strip()}/"
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
-        shutil.rmtree(self.work, ignore_errors=True)
 
 
 def canvas_rgb(browser):
@@ -72,10 +53,9 @@ def canvas_rgb(browser):
     return width, height, base64.b64decode(data)
 
 
-def save_canvas(browser, name):
+def save_canvas(browser, path):
     """Keeps a PNG of the canvas for a person to look at."""
     url = browser.evaluate("document.getElementById('screen').toDataURL('image/png')")
-    path = os.path.join(options.keep, name)
     with open(path, "wb") as out:
         out.write(base64.b64decode(url.split(",", 1)[1]))
     return path
@@ -105,8 +85,8 @@ def outside_window_lit(rgb, width, height, bottom):
     return lit
 
 
-def click_dialog_control(browser, text):
-    """Clicks the middle of the dialog's control with this text, where the page drew it."""
+def dialog_control_point(browser, text):
+    """The middle of the dialog's control with this text, where the page drew it."""
     point = browser.evaluate(f"""(() => {{
         const control = ombrixPage.dialogControls.find((c) => c.text === {json.dumps(text)});
         if (!control) return null;
@@ -118,7 +98,11 @@ def click_dialog_control(browser, text):
     }})()""")
     if point is None:
         raise AssertionError(f"the dialog has no control {text!r}")
-    browser.click(*point)
+    return point
+
+
+def click_dialog_control(browser, text):
+    browser.click(*dialog_control_point(browser, text))
 
 
 class PageTest(unittest.TestCase):
@@ -126,21 +110,25 @@ class PageTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(options.site)
+        cls.site = StaticSite(options.site, SUB_PATH)
 
     @classmethod
     def tearDownClass(cls):
         cls.site.close()
 
-    def open_page(self, query="", window_size=(1280, 1024), reduced_motion=False):
-        browser = cdp.Browser(window_size=window_size)
+    def open_page(self, query="", window_size=(1280, 1024), site=None, reduced_motion=False):
+        browser = browsers.launch(options.browser, window_size, reduced_motion=reduced_motion)
         self.addCleanup(browser.close)
         self.addCleanup(lambda: self.report_console(browser))
-        if reduced_motion:
-            browser.call("Emulation.setEmulatedMedia",
-                         features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
-        browser.navigate(self.site.url + query)
+        browser.navigate((site or self.site).url + query)
         return browser
+
+    def serve(self, site):
+        self.addCleanup(site.close)
+        return site
+
+    def keep(self, name):
+        return os.path.join(options.keep, f"{options.browser}-{name}")
 
     def report_console(self, browser):
         failed = any(error for _, error in self._outcome.errors if error) if hasattr(self._outcome, "errors") else False
@@ -164,24 +152,41 @@ class PageTest(unittest.TestCase):
         self.assertEqual(sorted(texts), sorted(["OK", "sound", "fullscreen", "loop", "brighter",
                                                 "drovnikari.vs.plenumtessel - untitled zentrix intro"]))
 
+    def counter_lit(self, browser):
+        width, height, rgb = canvas_rgb(browser)
+        return region_stats(rgb, width, 0, COUNTER_TOP, width, height)[0]
+
+    def wait_for_counter(self, browser):
+        deadline = time.time() + 10
+        while not self.counter_lit(browser) and time.time() < deadline:
+            time.sleep(0.3)
+        self.assertGreater(self.counter_lit(browser), 0, "Pause did not turn the frame counter on")
+
+    def wait_for_sound(self, browser):
+        """The audio worklet has played a second and the context runs."""
+        browser.wait_for("ombrixPage.audio() && ombrixPage.audio().played > 44100", timeout=20,
+                         what="a second played by the audio worklet")
+        self.assertEqual(browser.evaluate("ombrixPage.audio().state"), "running")
+
 
 class ShowTest(PageTest):
     def test_dialog_ok_show_pause_and_escape(self):
         browser = self.open_page(window_size=(1600, 900))
         self.wait_for_dialog(browser)
-        browser.screenshot(os.path.join(options.keep, "dialog.png"))
+        # A plain static server, no cross-origin isolation, the page in a sub-folder.
+        self.assertFalse(browser.evaluate("window.crossOriginIsolated"))
+        self.assertEqual(browser.evaluate("location.pathname"), "/" + SUB_PATH)
+        browser.screenshot(self.keep("dialog.png"))
 
         click_dialog_control(browser, "OK")
         browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after OK")
         self.assertTrue(browser.evaluate("document.getElementById('dialog').hidden"), "dialog still shown")
-        time.sleep(4)
-        # The music plays through Web Audio, started by the click on OK.
-        self.assertEqual(browser.evaluate("Module.audioContext.state"), "running")
-        self.assertTrue(browser.evaluate("Module.webAudioOutputs.some((o) => o && o.playbackTime > 1)"),
-                        "the Web Audio output is not being played")
+        # The music plays through the audio worklet, started by the click on OK.
+        self.wait_for_sound(browser)
+        time.sleep(2)
 
         width, height, rgb = canvas_rgb(browser)
-        save_canvas(browser, "show.png")
+        save_canvas(browser, self.keep("show.png"))
         self.assertEqual((width, height), (FRAME_WIDTH, FRAME_HEIGHT))
         lit, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
                                  WINDOW_TOP + WINDOW_HEIGHT)
@@ -192,8 +197,8 @@ class ShowTest(PageTest):
         self.assertEqual(counter_lit, 0, "the frame counter shows before Pause")
 
         # The frame fills the page's height with its own shape, black at the sides.
-        browser.screenshot(os.path.join(options.keep, "page.png"))
-        with open(os.path.join(options.keep, "page.png"), "rb") as shot_file:
+        browser.screenshot(self.keep("page.png"))
+        with open(self.keep("page.png"), "rb") as shot_file:
             shot_width, shot_height, shot = png.read_rgb(shot_file.read())
         shown_width = round(shot_height * FRAME_WIDTH / FRAME_HEIGHT)
         margin = (shot_width - shown_width) // 2
@@ -207,28 +212,39 @@ class ShowTest(PageTest):
         self.assertGreater(lit, 0, "the scaled window area is black on the page")
 
         browser.press("Pause")
-        deadline = time.time() + 10
-        while True:
-            width, height, rgb = canvas_rgb(browser)
-            counter_lit, _ = region_stats(rgb, width, 0, COUNTER_TOP, width, height)
-            if counter_lit or time.time() > deadline:
-                break
-            time.sleep(0.5)
-        save_canvas(browser, "counter.png")
-        self.assertGreater(counter_lit, 0, "Pause did not turn the frame counter on")
+        self.wait_for_counter(browser)
+        save_canvas(browser, self.keep("counter.png"))
 
-        browser.click_element("#fullscreen")
-        browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
-                         what="full screen")
+        # A click on the show brings its controls; full screen from there.
+        self.assertTrue(browser.evaluate("document.getElementById('controls').hidden"))
+        browser.click(800, 450)
+        browser.wait_for("!document.getElementById('controls').hidden", timeout=5, what="the show's controls")
+        browser.screenshot(self.keep("controls.png"))
+        # Headless Firefox refuses full screen to its window, which never has
+        # the focus: there the test sees the page ask for it.
+        browser.evaluate("""(() => {
+            const request = Element.prototype.requestFullscreen;
+            Element.prototype.requestFullscreen = function (...args) {
+                window.fullscreenAskedFor = this.id;
+                return request.apply(this, args);
+            };
+        })()""")
+        browser.click_element("#control-fullscreen")
+        browser.wait_for("window.fullscreenAskedFor === 'stage'", timeout=5, what="the page to ask for full screen")
+        granted = options.browser != "firefox"
+        if granted:
+            browser.wait_for("document.fullscreenElement && document.fullscreenElement.id === 'stage'", timeout=5,
+                             what="full screen")
         browser.press("Escape")
         browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after Escape")
         self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
-        browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
+        if granted:
+            browser.wait_for("!document.fullscreenElement", timeout=5, what="the page to leave full screen")
         self.assertFalse(browser.evaluate("document.getElementById('ended').hidden"))
         text = browser.evaluate("document.getElementById('ended').innerText")
         self.assertIn("The show has ended", text)
         self.assertIn("reload the page", text)
-        browser.screenshot(os.path.join(options.keep, "ended.png"))
+        browser.screenshot(self.keep("ended.png"))
 
     def test_escape_in_the_dialog_leaves(self):
         browser = self.open_page()
@@ -275,6 +291,42 @@ class WarningTest(PageTest):
                 self.assertTrue(browser.evaluate("document.getElementById('warning').hidden"))
 
 
+class TouchTest(PageTest):
+    """On a touch screen without keys: taps start the show and work its controls."""
+
+    def tap_control(self, browser, selector):
+        """Taps a control, after a tap on the show if they have gone meanwhile."""
+        if browser.evaluate("document.getElementById('controls').hidden"):
+            browser.tap(400, 300)
+            browser.wait_for("!document.getElementById('controls').hidden", timeout=5, what="the controls")
+        browser.tap_element(selector)
+
+    def test_taps_start_the_show_and_work_its_controls(self):
+        browser = self.open_page(window_size=(800, 1000))
+        self.wait_for_dialog(browser)
+        point = dialog_control_point(browser, "OK")
+        browser.tap(*point)
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after a tap on OK")
+        self.wait_for_sound(browser)
+
+        controls_shown = "!document.getElementById('controls').hidden"
+        browser.tap(400, 300)
+        browser.wait_for(controls_shown, timeout=5, what="the controls after a tap on the show")
+        browser.screenshot(self.keep("touch-controls.png"))
+        # They go away by themselves, and come back on the next tap.
+        browser.wait_for("!(" + controls_shown + ")", timeout=15, what="the controls to go away")
+        browser.tap(400, 300)
+        browser.wait_for(controls_shown, timeout=5, what="the controls after another tap")
+
+        self.assertEqual(self.counter_lit(browser), 0, "the frame counter shows before Pause")
+        self.tap_control(browser, "#control-pause")
+        self.wait_for_counter(browser)
+        self.tap_control(browser, "#control-end")
+        browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the show to end after End")
+        self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 0)
+        self.assertTrue(browser.evaluate("document.getElementById('controls').hidden"))
+
+
 class CaptureComparisonTest(PageTest):
     """With the clock made virtual, frame N in the page is ombrix-capture's frame N."""
 
@@ -299,10 +351,10 @@ class CaptureComparisonTest(PageTest):
                 browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}")
                 self.wait_for_dialog(browser, gentle=gentle)
                 click_dialog_control(browser, "OK")
-                browser.wait_for("ombrixPage.state === 'held'", timeout=120, what=f"frame {frame}")
+                browser.wait_for("ombrixPage.state === 'held'", timeout=180, what=f"frame {frame}")
                 self.assertEqual(browser.evaluate("ombrixPage.frames"), frame + 1)
                 width, height, rgb = canvas_rgb(browser)
-                save_canvas(browser, f"page-{clock}-{fps}-{frame}-{way}.png")
+                save_canvas(browser, self.keep(f"page-{clock}-{fps}-{frame}-{way}.png"))
                 self.assertEqual((width, height), expected[:2])
                 _, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
                                        WINDOW_TOP + WINDOW_HEIGHT)
@@ -313,33 +365,92 @@ class CaptureComparisonTest(PageTest):
 
 
 class LoadingTest(PageTest):
-    def test_music_that_fails_to_load_is_reported(self):
+    """The music downloads while the program starts; without it the show runs silent."""
+
+    def music_size(self):
+        return os.path.getsize(os.path.join(options.site, MUSIC_FILE))
+
+    def test_the_dialog_comes_while_the_music_downloads_and_it_plays_before_the_end(self):
+        # About 1 MB/s, shared by the program and the music.
+        site = self.serve(ShapedSite(options.site, rate=1_000_000))
+        browser = self.open_page(site=site)
+        self.wait_for_dialog(browser)
+        size = self.music_size()
+        self.assertLess(browser.evaluate("ombrixPage.music.received"), size, "the dialog waited for the music")
+        self.assertFalse(browser.evaluate("document.getElementById('music').hidden"))
+        browser.screenshot(self.keep("dialog-downloading.png"))
+
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.audio() && ombrixPage.audio().firstSoundAt !== null", timeout=20,
+                         what="the first sound")
+        self.assertLess(browser.evaluate("ombrixPage.music.received"), size, "the sound waited for all of the music")
+        self.assertIn("Music:", browser.evaluate("document.getElementById('music').innerText"))
+        browser.screenshot(self.keep("show-downloading.png"))
+
+        browser.wait_for("ombrixPage.music.done", timeout=60, what="the whole music")
+        self.assertEqual(browser.evaluate("document.getElementById('music-progress').value"), size)
+        self.assertEqual(browser.evaluate("document.getElementById('music-progress').max"), size)
+        browser.wait_for("document.getElementById('music').hidden", timeout=10, what="the progress to go")
+
+    def test_without_its_music_the_show_runs_silent_and_the_page_says_why(self):
         site_without_music = tempfile.mkdtemp(prefix="ombrix-site-")
         self.addCleanup(shutil.rmtree, site_without_music, True)
         for name in os.listdir(options.site):
             if name != MUSIC_FILE:
                 os.symlink(os.path.abspath(os.path.join(options.site, name)), os.path.join(site_without_music, name))
-        site = Site(site_without_music)
-        self.addCleanup(site.close)
-        browser = cdp.Browser()
-        self.addCleanup(browser.close)
-        browser.navigate(site.url)
-        browser.wait_for("window.ombrixPage && ombrixPage.state === 'failed'", timeout=30, what="the load error")
-        text = browser.evaluate("document.getElementById('failed').innerText")
-        self.assertIn(MUSIC_FILE, text)
-        self.assertIn("404", text)
-
-    def test_progress_bar_reaches_the_music_size(self):
-        browser = self.open_page()
+        browser = self.open_page(site=self.serve(StaticSite(site_without_music)))
         self.wait_for_dialog(browser)
-        size = os.path.getsize(os.path.join(options.site, MUSIC_FILE))
-        self.assertEqual(browser.evaluate("document.getElementById('loading-progress').value"), size)
-        self.assertEqual(browser.evaluate("document.getElementById('loading-progress').max"), size)
+        browser.wait_for("!document.getElementById('notice').hidden", timeout=10, what="the notice")
+        text = browser.evaluate("document.getElementById('notice').innerText")
+        for part in (MUSIC_FILE, "404", "runs silent"):
+            self.assertIn(part, text)
+        browser.screenshot(self.keep("notice-no-music.png"))
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show' && ombrixPage.frames > 30", timeout=20,
+                         what="the show to run without music")
+
+    def test_a_download_that_never_comes_is_given_up_and_the_show_runs_silent(self):
+        browser = self.open_page(site=self.serve(ShapedSite(options.site, stall=[MUSIC_FILE])))
+        self.wait_for_dialog(browser)
+        text = browser.evaluate("document.getElementById('notice').innerText")
+        for part in ("could not be loaded", "no part of it came", "runs silent"):
+            self.assertIn(part, text)
+
+    def test_a_download_that_breaks_off_half_way_says_so_and_the_show_goes_on(self):
+        site = self.serve(ShapedSite(options.site, cut={MUSIC_FILE: self.music_size() // 3}))
+        browser = self.open_page(site=site)
+        self.wait_for_dialog(browser)
+        browser.wait_for("!document.getElementById('notice').hidden", timeout=30, what="the notice")
+        text = browser.evaluate("document.getElementById('notice').innerText")
+        self.assertIn("stopped loading after", text)
+        self.assertIn(f" of {self.music_size() / 1048576:.1f} MB", text)
+        self.assertIn("silent after the part that arrived", text)
+        browser.screenshot(self.keep("notice-broken-off.png"))
+        click_dialog_control(browser, "OK")
+        # What arrived plays.
+        browser.wait_for("ombrixPage.state === 'show' && ombrixPage.frames > 30", timeout=20, what="the show")
+        self.wait_for_sound(browser)
+        self.assertIsNotNone(browser.evaluate("ombrixPage.audio().firstSoundAt"))
+
+
+class SiteTest(unittest.TestCase):
+    """The build's folder is the site to publish, and nothing else."""
+
+    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "ombrix-web.js", "ombrix-web.wasm",
+                  "webaudio_worklet.js", MUSIC_FILE}
+
+    def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
+        self.assertEqual(set(os.listdir(options.site)), self.SITE_FILES)
+        repository = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+        for name in self.SITE_FILES - {MUSIC_FILE}:
+            with open(os.path.join(options.site, name), "rb") as site_file:
+                self.assertNotIn(repository.encode(), site_file.read(), name)
 
 
 def main():
     global options
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--browser", required=True, choices=browsers.BROWSERS)
     parser.add_argument("--site", required=True, help="the web build's bin/ folder")
     parser.add_argument("--capture", required=True, help="a native ombrix-capture")
     parser.add_argument("--keep", help="folder for screenshots and canvas pictures")

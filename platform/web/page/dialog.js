@@ -37,6 +37,7 @@
   };
 
   page.closeDialog = () => {
+    page.dialogClosed();
     dialogCanvas.hidden = true;
     element("screen").focus();
   };

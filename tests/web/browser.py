@@ -1,0 +1,58 @@
+"""What the web tests and the benchmark ask of a browser, whichever it is:
+headless Chromium over its DevTools protocol (cdp.py) or Firefox over
+WebDriver BiDi (bidi.py), each the system's own package and a fresh profile.
+
+Every browser here: navigate(url), evaluate(expression) -> its JSON value
+(promises awaited), console_messages(), press(key) for "Escape", "Pause",
+"Enter", click(x, y) with the mouse and tap(x, y) with a finger (CSS pixels
+of the page), screenshot(path) of the page as PNG, close()."""
+
+import json
+import time
+
+from websocket import ProtocolError  # noqa: F401 (raised by both clients)
+
+BROWSERS = ("chromium", "firefox")
+
+
+class Browser:
+    name = None
+
+    def wait_for(self, expression, timeout=30.0, what=None):
+        """Polls `expression` until it is truthy; returns its value."""
+        deadline = time.time() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.time() > deadline:
+                raise ProtocolError(f"{self.name}: timed out after {timeout:.0f} s waiting for {what or expression}")
+            time.sleep(0.05)
+
+    def element_centre(self, selector):
+        return self.evaluate(
+            f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"
+            f" return [r.left + r.width / 2, r.top + r.height / 2]; }})()")
+
+    def click_element(self, selector):
+        self.click(*self.element_centre(selector))
+
+    def tap_element(self, selector):
+        self.tap(*self.element_centre(selector))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def launch(name, window_size=(1280, 1024)):
+    """A new headless browser of this name (one of BROWSERS) with one page."""
+    if name == "chromium":
+        import cdp
+        return cdp.Chromium(window_size=window_size)
+    if name == "firefox":
+        import bidi
+        return bidi.Firefox(window_size=window_size)
+    raise ValueError(f"unknown browser {name!r}: one of {', '.join(BROWSERS)}")
