@@ -35,6 +35,9 @@ for preset in windows-x64 windows-x86; do
 done
 
 echo "== web build"
+# bin/ is the site: emptied first, so that nothing an earlier build of
+# another tree left there (a file the page no longer has) goes into the zip.
+rm -rf build/web/bin
 cmake --preset web
 cmake --build --preset web -j"$jobs"
 
