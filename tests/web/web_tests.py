@@ -297,8 +297,14 @@ class WarningTest(PageTest):
                 self.assertEqual(browser.evaluate("ombrixPage.state"), "loading")
                 self.assertIsNone(browser.evaluate("ombrixPage.gentle"))
                 self.assertTrue(browser.evaluate("document.getElementById('dialog').hidden"))
-                if reduced_motion:
+                if reduced_motion and options.browser != "firefox":
+                    # Enter takes the preselected choice.
                     browser.press("Enter")
+                elif reduced_motion:
+                    # Headless Firefox's window never has the focus: the page
+                    # sees the keys, but the browser does not press the
+                    # focused button for them. There the test clicks it.
+                    browser.click_element("#watch-gently")
                 else:
                     browser.click_element("#watch-as-made")
                 browser.wait_for("ombrixPage.state === 'dialog'", timeout=60, what="the settings dialog")
