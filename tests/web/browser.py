@@ -47,12 +47,13 @@ class Browser:
         self.close()
 
 
-def launch(name, window_size=(1280, 1024)):
-    """A new headless browser of this name (one of BROWSERS) with one page."""
+def launch(name, window_size=(1280, 1024), reduced_motion=False):
+    """A new headless browser of this name (one of BROWSERS) with one page;
+    with reduced_motion its pages see `prefers-reduced-motion: reduce`."""
     if name == "chromium":
         import cdp
-        return cdp.Chromium(window_size=window_size)
+        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion)
     if name == "firefox":
         import bidi
-        return bidi.Firefox(window_size=window_size)
+        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion)
     raise ValueError(f"unknown browser {name!r}: one of {', '.join(BROWSERS)}")

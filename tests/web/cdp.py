@@ -26,7 +26,7 @@ class Chromium(Browser):
 
     name = "chromium"
 
-    def __init__(self, executable=None, window_size=(1280, 1024), extra_flags=()):
+    def __init__(self, executable=None, window_size=(1280, 1024), extra_flags=(), reduced_motion=False):
         executable = executable or shutil.which("chromium") or shutil.which("chromium-browser")
         if not executable:
             raise ProtocolError("chromium is not installed: run scripts/install-deps.sh --all")
@@ -55,6 +55,9 @@ class Chromium(Browser):
         self.call("Runtime.enable")
         # A touch screen, so that touches come to the page as on a phone.
         self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        # A viewer who asked the system for reduced motion.
+        if reduced_motion:
+            self.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
 
     def _stderr_tail(self):
         self.stderr.flush()

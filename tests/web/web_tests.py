@@ -141,10 +141,15 @@ class PageTest(unittest.TestCase):
                          "!document.getElementById('warning').hidden", timeout=30,
                          what="the photosensitivity warning")
 
-    def wait_for_dialog(self, browser, gentle=False):
-        """Answers the photosensitivity warning, then waits for the settings dialog."""
+    def wait_for_dialog(self, browser, gentle=False, tap=False):
+        """Answers the photosensitivity warning (as made unless gentle; a click,
+        or a tap with a finger), then waits for the settings dialog."""
         self.wait_for_warning(browser)
-        browser.click_element("#watch-gently" if gentle else "#watch-as-made")
+        choice = "#watch-gently" if gentle else "#watch-as-made"
+        if tap:
+            browser.tap_element(choice)
+        else:
+            browser.click_element(choice)
         browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=90,
                          what="the settings dialog")
         self.assertFalse(browser.evaluate("document.getElementById('dialog').hidden"), "dialog not shown")
@@ -266,24 +271,40 @@ class ShowTest(PageTest):
 
 class WarningTest(PageTest):
     def test_the_warning_comes_first_and_the_choice_reaches_the_program(self):
+        size = os.path.getsize(os.path.join(options.site, MUSIC_FILE))
         for reduced_motion, gentle in ((False, False), (True, True)):
             with self.subTest(reduced_motion=reduced_motion):
-                browser = self.open_page(reduced_motion=reduced_motion)
+                # About 3 MB/s: the music takes a few seconds, behind the warning.
+                site = self.serve(ShapedSite(options.site, rate=3_000_000))
+                browser = self.open_page(site=site, reduced_motion=reduced_motion)
                 self.wait_for_warning(browser)
                 self.assertIn("flashes", browser.evaluate("document.getElementById('warning').innerText"))
-                browser.screenshot(os.path.join(options.keep, f"warning-reduced-motion-{reduced_motion}.png"))
+                browser.screenshot(self.keep(f"warning-reduced-motion-{reduced_motion}.png"))
                 # Gentle is preselected only for a viewer who asks for reduced motion.
                 self.assertEqual(browser.evaluate("document.activeElement.id"),
                                  "watch-gently" if reduced_motion else "warning")
+                self.assertTrue(browser.evaluate("document.getElementById('loading').hidden"),
+                                "the loading panel shows over the warning")
+                # The music downloads behind the warning, its progress in view.
+                browser.wait_for("ombrixPage.music.received > 0", timeout=60, what="the music's first bytes")
+                self.assertFalse(browser.evaluate("document.getElementById('music').hidden"),
+                                 "the music's progress is not shown with the warning")
                 # The program waits for the choice, however long the music has been loaded.
-                browser.wait_for("document.getElementById('loading-progress').value > 0 && "
-                                 "document.getElementById('loading-progress').value === "
-                                 "document.getElementById('loading-progress').max", timeout=60,
-                                 what="the music to load")
+                browser.wait_for("ombrixPage.music.done", timeout=60, what="the whole music")
+                self.assertEqual(browser.evaluate("[document.getElementById('music-progress').value, "
+                                                  "document.getElementById('music-progress').max]"), [size, size])
                 time.sleep(2)
                 self.assertEqual(browser.evaluate("ombrixPage.state"), "loading")
-                if reduced_motion:
+                self.assertIsNone(browser.evaluate("ombrixPage.gentle"))
+                self.assertTrue(browser.evaluate("document.getElementById('dialog').hidden"))
+                if reduced_motion and options.browser != "firefox":
+                    # Enter takes the preselected choice.
                     browser.press("Enter")
+                elif reduced_motion:
+                    # Headless Firefox's window never has the focus: the page
+                    # sees the keys, but the browser does not press the
+                    # focused button for them. There the test clicks it.
+                    browser.click_element("#watch-gently")
                 else:
                     browser.click_element("#watch-as-made")
                 browser.wait_for("ombrixPage.state === 'dialog'", timeout=60, what="the settings dialog")
@@ -303,7 +324,7 @@ class TouchTest(PageTest):
 
     def test_taps_start_the_show_and_work_its_controls(self):
         browser = self.open_page(window_size=(800, 1000))
-        self.wait_for_dialog(browser)
+        self.wait_for_dialog(browser, tap=True)
         point = dialog_control_point(browser, "OK")
         browser.tap(*point)
         browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after a tap on OK")
@@ -436,8 +457,8 @@ class LoadingTest(PageTest):
 class SiteTest(unittest.TestCase):
     """The build's folder is the site to publish, and nothing else."""
 
-    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "ombrix-web.js", "ombrix-web.wasm",
-                  "webaudio_worklet.js", MUSIC_FILE}
+    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "ombrix-web.js",
+                  "ombrix-web.wasm", "webaudio_worklet.js", MUSIC_FILE}
 
     def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
         self.assertEqual(set(os.listdir(options.site)), self.SITE_FILES)
