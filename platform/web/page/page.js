@@ -15,9 +15,9 @@
 // Test switches in the query string (for the browser tests; a user never
 // needs them):
 //   clock=N      the show's clock starts at N ms and moves on by one frame
-//                period per present, as in ombrix-capture (`--clock-start`;
-//                platform/common/virtual_clock.h); the program starts once
-//                all of the music is there, so every frame is the capture's
+//                period per present (platform/common/virtual_clock.h); the
+//                program starts once all of the music is there, so every
+//                frame is that of every run on that clock
 //   fps=F        that frame period is 1000/F ms (default 60)
 //   hold=N       stop after presenting frame N (numbered from 0 by
 //                presents) and keep it on the canvas
@@ -512,8 +512,8 @@
         // Once the program has come: on a slow network the program's
         // download would share the line with the music's.
         music.download();
-        // With the test clock every frame must be the capture's: the
-        // program starts once all of the music is there.
+        // With the test clock every frame must be that of every run on the
+        // same clock: the program starts once all of the music is there.
         if (!page.test.virtualClock) return;
         Module.addRunDependency("music");
         musicComplete.then(() => Module.removeRunDependency("music"));
