@@ -8,6 +8,8 @@ Every browser here: navigate(url), evaluate(expression) -> its JSON value
 of the page), screenshot(path) of the page as PNG, close()."""
 
 import json
+import shutil
+import subprocess
 import time
 
 from websocket import ProtocolError  # noqa: F401 (raised by both clients)
@@ -16,7 +18,22 @@ BROWSERS = ("chromium", "firefox")
 
 
 class Browser:
+    """A browser process of our own (`process`, its `stderr` file and its
+    `profile` folder) driven over a WebSocket (`ws`)."""
     name = None
+
+    def close(self):
+        if getattr(self, "ws", None):
+            self.ws.close()
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.stderr.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
 
     def wait_for(self, expression, timeout=30.0, what=None):
         """Polls `expression` until it is truthy; returns its value."""

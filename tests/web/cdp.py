@@ -125,16 +125,3 @@ class Chromium(Browser):
         data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
-
-    def close(self):
-        if getattr(self, "ws", None):
-            self.ws.close()
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.stderr.close()
-        shutil.rmtree(self.profile, ignore_errors=True)
