@@ -65,11 +65,6 @@ class Firefox(Browser):
         self.call("browsingContext.setViewport", context=self.context,
                   viewport={"width": window_size[0], "height": window_size[1]})
 
-    def _stderr_tail(self):
-        self.stderr.flush()
-        self.stderr.seek(0)
-        return self.stderr.read()[-4000:]
-
     def call(self, method, **params):
         self.next_id += 1
         my_id = self.next_id

@@ -22,6 +22,11 @@ class Browser:
     `profile` folder) driven over a WebSocket (`ws`)."""
     name = None
 
+    def _stderr_tail(self):
+        self.stderr.flush()
+        self.stderr.seek(0)
+        return self.stderr.read()[-4000:]
+
     def close(self):
         if getattr(self, "ws", None):
             self.ws.close()

@@ -59,11 +59,6 @@ class Chromium(Browser):
         if reduced_motion:
             self.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
 
-    def _stderr_tail(self):
-        self.stderr.flush()
-        self.stderr.seek(0)
-        return self.stderr.read()[-4000:]
-
     def call(self, method, **params):
         self.next_id += 1
         my_id = self.next_id
