@@ -20,15 +20,15 @@ ref=$2
 # name: arguments (each runs from BIN_DIR, so the show finds its own music)
 cases=(
   "full32: --depth 32 --from 18000 --duration 24"
-  "full24: --depth 24 --from 40000 --duration 12"
+  "full24: --depth 24 --from 12000 --duration 12"
   "full16: --depth 16 --from 3000 --duration 12"
-  "full15: --depth 15 --from 61000 --duration 12"
+  "full15: --depth 15 --from 24000 --duration 12"
   "window: --windowed --client-size 640x512 --from 9000 --duration 12"
   "counter: --brighter --press pause@17000 --from 18006 --duration 6"
   "start: --duration 8"
   "wrap: --clock-start 4294960000 --from 400 --duration 12"
   "gentle32: --gentle --from 3000 --duration 12"
-  "gentle16: --gentle --depth 16 --from 50000 --duration 6"
+  "gentle16: --gentle --depth 16 --from 1500 --duration 6"
 )
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
