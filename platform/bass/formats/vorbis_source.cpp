@@ -42,11 +42,7 @@ const char* ogg_failure(OggFault fault) {
     return "";
 }
 
-OpenedSource failed(std::string reason) {
-    OpenedSource opened;
-    opened.failure = std::move(reason);
-    return opened;
-}
+OpenedSource failed(std::string reason) { return failed_source(std::move(reason)); }
 
 // Non-finite samples are silence; the rest is clipped to kMaxSample.
 void make_finite(float* const* planes, int channels, size_t frames) {
@@ -176,18 +172,16 @@ OpenedSource VorbisSource::made(std::unique_ptr<char[]> arena, stb_vorbis* decod
     const stb_vorbis_info info = stb_vorbis_get_info(decoder);
     OpenedSource opened;
     opened.seconds = frames / info.sample_rate;
-    opened.source.reset(
-        new VorbisSource(std::move(arena), decoder, info.sample_rate, info.channels, std::move(arriving)));
+    opened.source.reset(new VorbisSource(std::move(arena), decoder, info.sample_rate, std::move(arriving)));
     return opened;
 }
 
-VorbisSource::VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels,
+VorbisSource::VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate,
                            std::unique_ptr<ArrivingStream> arriving)
     : arena_(std::move(arena)),
       decoder_(decoder),
       arriving_(std::move(arriving)),
       source_rate_(rate),
-      channels_(channels),
       packet_(new float[2 * kMaxPacketFrames]) {}
 
 VorbisSource::~VorbisSource() { stb_vorbis_close(decoder_); }

@@ -1,5 +1,6 @@
 // An Ogg Vorbis file read piece by piece and delivered as stereo float frames
-// at its own sample rate.
+// at its own sample rate (stb_vorbis, after our own checks of its pages and
+// headers).
 #pragma once
 
 #include <cstddef>
@@ -7,21 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/bass/formats/source.h"
+
 struct stb_vorbis;
 
 namespace bass {
 
 class ArrivingFile;
 class ArrivingStream;
-class VorbisSource;
 
-struct OpenedSource {
-    std::unique_ptr<VorbisSource> source;
-    std::string failure;  // why there is no source, e.g. "not an Ogg file"
-    double seconds = 0.0;  // the stream's length
-};
-
-class VorbisSource {
+class VorbisSource : public Source {
 public:
     // The Vorbis stream in bytes [offset, offset + length) of the file at
     // `path` (length 0: to the end of the file). No source when the file is
@@ -38,25 +34,24 @@ public:
     // the file is judged as a file on disk; else by what has arrived.
     static OpenedSource open_arriving(ArrivingFile& file, uint32_t offset, uint32_t length);
 
-    ~VorbisSource();
+    ~VorbisSource() override;
     VorbisSource(const VorbisSource&) = delete;
     VorbisSource& operator=(const VorbisSource&) = delete;
 
     // Up to `capacity` interleaved stereo frames; 0 at the end of the stream
     // (or where it can no longer be decoded), or while the next packet has
     // not arrived yet (waiting_for_bytes()).
-    size_t read(float* stereo, size_t capacity);
+    size_t read(float* stereo, size_t capacity) override;
     // Whether the last read stopped short for bytes that are still to come.
-    bool waiting_for_bytes() const { return waiting_for_bytes_; }
+    bool waiting_for_bytes() const override { return waiting_for_bytes_; }
 
     // Back to the first sample.
-    void rewind();
+    void rewind() override;
 
-    unsigned source_rate() const { return source_rate_; }
-    int source_channels() const { return channels_; }
+    unsigned source_rate() const override { return source_rate_; }
 
 private:
-    VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate, int channels,
+    VorbisSource(std::unique_ptr<char[]> arena, stb_vorbis* decoder, unsigned rate,
                  std::unique_ptr<ArrivingStream> arriving);
     static OpenedSource made(std::unique_ptr<char[]> arena, stb_vorbis* decoder, double frames,
                              std::unique_ptr<ArrivingStream> arriving);
@@ -69,7 +64,6 @@ private:
     std::unique_ptr<ArrivingStream> arriving_;  // null for a file on disk
     bool waiting_for_bytes_ = false;
     unsigned source_rate_;
-    int channels_;
     std::unique_ptr<float[]> packet_;  // the current packet as stereo at the source rate
     size_t packet_frames_ = 0;
     size_t packet_used_ = 0;

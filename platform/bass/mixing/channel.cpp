@@ -38,7 +38,7 @@ Channel::Channel(unsigned source_rate, std::unique_ptr<Decoder> decoder)
     history_mask_ = size - 1;
 }
 
-std::unique_ptr<Channel> Channel::start(std::unique_ptr<VorbisSource> source) {
+std::unique_ptr<Channel> Channel::start(std::unique_ptr<Source> source) {
     const unsigned rate = source->source_rate();
     std::unique_ptr<Decoder> decoder = Decoder::start(std::move(source));
     if (!decoder) return nullptr;

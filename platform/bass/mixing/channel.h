@@ -10,7 +10,7 @@
 #include "platform/bass/mixing/decoder.h"
 #include "platform/bass/mixing/linear_resampler.h"
 #include "platform/bass/spectrum/spectrum.h"
-#include "platform/bass/formats/vorbis_source.h"
+#include "platform/bass/formats/source.h"
 
 namespace bass {
 
@@ -19,7 +19,7 @@ constexpr size_t kRenderChunk = 4096;  // frames the mixer renders at a time
 class Channel {
 public:
     // Null when the decoder cannot start.
-    static std::unique_ptr<Channel> start(std::unique_ptr<VorbisSource> source);
+    static std::unique_ptr<Channel> start(std::unique_ptr<Source> source);
     ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;

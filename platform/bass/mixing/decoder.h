@@ -8,14 +8,14 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/bass/formats/vorbis_source.h"
+#include "platform/bass/formats/source.h"
 
 namespace bass {
 
 class Decoder {
 public:
     // Null when no thread can be made for it.
-    static std::unique_ptr<Decoder> start(std::unique_ptr<VorbisSource> source);
+    static std::unique_ptr<Decoder> start(std::unique_ptr<Source> source);
     virtual ~Decoder() = default;
 
     // Up to `frames` interleaved stereo frames at the source rate. `wait`:

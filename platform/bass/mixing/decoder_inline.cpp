@@ -9,7 +9,7 @@ namespace {
 
 class InlineDecoder : public Decoder {
 public:
-    explicit InlineDecoder(std::unique_ptr<VorbisSource> source) : source_(std::move(source)) {}
+    explicit InlineDecoder(std::unique_ptr<Source> source) : source_(std::move(source)) {}
 
     // No thread to wait for: a stream whose next bytes are still arriving
     // gives fewer frames and goes on when they are there.
@@ -27,13 +27,13 @@ public:
     }
 
 private:
-    std::unique_ptr<VorbisSource> source_;
+    std::unique_ptr<Source> source_;
     bool ended_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> Decoder::start(std::unique_ptr<VorbisSource> source) {
+std::unique_ptr<Decoder> Decoder::start(std::unique_ptr<Source> source) {
     return std::make_unique<InlineDecoder>(std::move(source));
 }
 

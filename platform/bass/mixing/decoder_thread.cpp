@@ -18,7 +18,7 @@ constexpr int kArrivalPollMs = 10;
 
 class ThreadDecoder : public Decoder {
 public:
-    explicit ThreadDecoder(std::unique_ptr<VorbisSource> source) : source_(std::move(source)), ring_(kRingFrames) {}
+    explicit ThreadDecoder(std::unique_ptr<Source> source) : source_(std::move(source)), ring_(kRingFrames) {}
 
     ~ThreadDecoder() override {
         ring_.shut_down();
@@ -51,14 +51,14 @@ private:
         }
     }
 
-    std::unique_ptr<VorbisSource> source_;
+    std::unique_ptr<Source> source_;
     SampleRing ring_;
     Thread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> Decoder::start(std::unique_ptr<VorbisSource> source) {
+std::unique_ptr<Decoder> Decoder::start(std::unique_ptr<Source> source) {
     auto decoder = std::make_unique<ThreadDecoder>(std::move(source));
     if (!decoder->start()) return nullptr;
     return decoder;
