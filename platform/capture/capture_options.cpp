@@ -403,8 +403,10 @@ Settings dialog:
   --cancel            leave the dialog with Escape instead of OK
 
 Music, display and keys:
-  --music FILE        play this Ogg Vorbis file instead of the show's own (one
-                      that cannot be played is reported; the show runs silent)
+  --music FILE        play this music file instead of the show's own: MP3,
+                      MP2, MP1, Ogg Vorbis, Ogg Opus, FLAC, WAV or AIFF, told
+                      by its content (one that cannot be played is reported;
+                      the show runs silent)
   --depth N           display depth: 32 (default), 24, 16 or 15 bits
   --press KEY@WHEN    KEY escape or pause, pressed at frame WHEN ("pause@120")
                       or at a virtual time ("escape@65s"); repeatable

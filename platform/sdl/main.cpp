@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/api/win32_api.h"
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 #include "platform/common/huge_pages.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
@@ -37,10 +37,13 @@ It can trigger seizures in people with photosensitive epilepsy. Watch it with
                 over about half a second, so the flicker shows as a rose tint
                 and the brightness breathes instead of jumping (under three
                 flashes a second at any frame rate). The show is the same.
-  --music FILE  play this Ogg Vorbis file instead of the show's own music; the
-                picture follows it. A file that cannot be played is reported
-                on stderr and the show runs without music; one shorter than
-                the show (1,095 s) leaves the picture dark once it ends.
+  --music FILE  play this music file instead of the show's own; the picture
+                follows it. Its format is told from its content, whatever
+                its name: MP3, MP2, MP1, Ogg Vorbis, Ogg Opus, FLAC (also in
+                Ogg), WAV (8/16/24/32-bit, float) or AIFF/AIFF-C. A file that
+                cannot be played is reported on stderr and the show runs
+                without music; one shorter than the show (1,095 s) leaves the
+                picture dark once it ends.
   --help        print this and exit
   --version     print the version and exit
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/arriving_bytes.h"
-#include "platform/bass/music_file.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/files/arriving_bytes.h"
+#include "platform/bass/files/music_file.h"
+#include "platform/bass/formats/vorbis_source.h"
 #include "tests/bass/bass_test_support.h"
 #include "tests/bass/ogg_checksums.h"
 
@@ -218,7 +218,8 @@ TEST_F(MusicFileReportTest, AFileThatCannotBePlayedIsOneLine) {
     EXPECT_EQ(open_quietly(path, stream), "");  // quiet unless asked
     bass::report_music_failures("ombrix");
     EXPECT_EQ(open_quietly(path, stream),
-              "ombrix: music file " + path + ": not an Ogg file; the show runs without music\n");
+              "ombrix: music file " + path +
+                  ": not a format the library plays (MP3, MP2, MP1, Ogg Vorbis, Ogg Opus, FLAC, WAV, AIFF); the show runs without music\n");
     EXPECT_EQ(stream, 0u);
 }
 
