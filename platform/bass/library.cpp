@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/bass/music_search.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/files/music_search.h"
+#include "platform/bass/formats/open_music.h"
 
 namespace bass {
 
@@ -79,8 +79,8 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
         located = locate_music(path, music_folders_);
         path = located.c_str();
     }
-    OpenedSource opened = arriving_.named(path) ? VorbisSource::open_arriving(arriving_, offset, length)
-                                                : VorbisSource::open(path, offset, length);
+    OpenedSource opened = arriving_.named(path) ? open_arriving_music(arriving_, offset, length)
+                                                : open_music(path, offset, length);
     const bool report = !reporting_program_.empty();
     if (!opened.source) {
         if (report) {
@@ -89,7 +89,7 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
         }
         return 0;
     }
-    if (report && !music_file_.empty() && opened.seconds < show_seconds_) {
+    if (report && !music_file_.empty() && opened.seconds > 0.0 && opened.seconds < show_seconds_) {
         std::fprintf(stderr, "%s: music file %s lasts %.0f s, the show %.0f s: the picture goes dark when the music ends\n",
                      reporting_program_.c_str(), path, opened.seconds, show_seconds_);
     }

@@ -1,0 +1,170 @@
+// The sound device in the browser: an audio worklet (webaudio_worklet.js,
+// copied beside the page) plays blocks of samples that the mixer
+// renders on the page's main thread. The worklet reports each block it has
+// played through; on each report the main thread renders blocks until
+// kQueuedFrames lie ahead of what has been played, and posts them to the
+// worklet with their buffers transferred (the worklet hands the buffers back
+// for the next blocks). The rendering runs while the program waits in the
+// platform (between frames, in the dialog), and decodes the streams as it
+// goes (decoder_inline.cpp). The frame being heard is the worklet's last
+// reported position, moved on by the time the audio output has played since.
+//
+// The context is the page's `Module.audioContext` when it made one (browsers
+// start audio only from a user gesture, so the page resumes it on the click
+// that starts the show); otherwise one is made here at the output rate.
+// Browsers offer audio worklets only to secure pages (https, or the local
+// machine): elsewhere no device opens, and the library plays on the null
+// output, silent, with the picture still following the music.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
+
+namespace bass {
+
+namespace {
+
+constexpr int kBlockFrames = 1024;   // per block posted: about 23 ms
+constexpr int kQueuedFrames = 12288;  // rendered ahead of what is played: about 280 ms
+
+// Opens the graph; returns an id for the other calls, 0 when there is no
+// audio worklet. `samples`: where each rendered block lies, interleaved
+// int16.
+EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_frames, int16_t* samples), {
+    const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
+    if (!Context) return 0;
+    let context = Module["audioContext"];
+    try {
+        if (!context) context = Module["audioContext"] = new Context({sampleRate: rate});
+    } catch (error) {
+        console.warn("Web Audio unavailable:", error);
+        return 0;
+    }
+    if (!context.audioWorklet) {
+        if (Module["audioProblem"]) Module["audioProblem"]("insecure");
+        return 0;
+    }
+    const audio = {
+        context: context, node: null, closed: false,
+        posted: 0, played: 0, playedAt: 0, queued: 0, reported: false,
+        underruns: 0, firstSoundAt: null, spare: [],
+    };
+    const post = () => {
+        while (!audio.closed && audio.posted - audio.played < queued_frames) {
+            Module["_bass_webaudio_render"](output);
+            const pcm = HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * block_frames);
+            const left = new Float32Array(audio.spare.pop() || new ArrayBuffer(4 * block_frames));
+            const right = new Float32Array(audio.spare.pop() || new ArrayBuffer(4 * block_frames));
+            for (let i = 0; i < block_frames; i++) {
+                left[i] = pcm[2 * i] / 32768;
+                right[i] = pcm[2 * i + 1] / 32768;
+            }
+            audio.node.port.postMessage({left: left, right: right}, [left.buffer, right.buffer]);
+            audio.posted += block_frames;
+        }
+    };
+    const report = (message) => {
+        audio.played = message.played;
+        audio.playedAt = message.time;
+        audio.queued = message.queued;
+        audio.underruns = message.underruns;
+        audio.reported = true;
+        for (const buffer of message.spare) audio.spare.push(buffer);
+        if (message.firstSound !== null) {
+            audio.firstSoundAt = performance.now() + 1000 * (message.firstSound - Module["webAudioHeardTime"](audio));
+        }
+        post();
+    };
+    const module = Module["audioWorkletModule"] ||
+        (Module["audioWorkletModule"] = context.audioWorklet.addModule(locateFile("webaudio_worklet.js")));
+    module.then(() => {
+        if (audio.closed) return;
+        audio.node = new AudioWorkletNode(context, "ombrix-output",
+                                          {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+        audio.node.port.onmessage = (event) => report(event.data);
+        audio.node.connect(context.destination);
+        post();
+    }, (error) => {
+        console.warn("the audio worklet did not load:", error);
+        if (Module["audioProblem"]) Module["audioProblem"]("worklet");
+    });
+    const table = Module["webAudioOutputs"] || (Module["webAudioOutputs"] = [null]);
+    table.push(audio);
+    return table.length - 1;
+});
+
+EM_JS(void, webaudio_close, (int id), {
+    const audio = Module["webAudioOutputs"][id];
+    audio.closed = true;
+    if (audio.node) {
+        audio.node.port.postMessage({stop: true});
+        audio.node.disconnect();
+    }
+});
+
+// The output frame reaching the listener now; -1 before the first report.
+EM_JS(double, webaudio_heard_frame, (int id, int rate), {
+    const audio = Module["webAudioOutputs"][id];
+    if (!audio.reported) return -1;
+    const heard = audio.played + (Module["webAudioHeardTime"](audio) - audio.playedAt) * rate;
+    return Math.min(heard, audio.played + audio.queued);
+});
+
+// The context time of the sample the listener hears now.
+EM_JS(void, webaudio_define_heard_time, (), {
+    Module["webAudioHeardTime"] = (audio) => {
+        const context = audio.context;
+        if (context.getOutputTimestamp) {
+            const stamp = context.getOutputTimestamp();
+            if (stamp.contextTime > 0) return stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+        }
+        return context.currentTime - (context.outputLatency || context.baseLatency || 0);
+    };
+});
+
+class WebAudioOutput : public Output {
+public:
+    explicit WebAudioOutput(Mixer& mixer) : mixer_(mixer), samples_(new int16_t[2 * kBlockFrames]) {}
+
+    ~WebAudioOutput() override {
+        if (id_ != 0) webaudio_close(id_);
+    }
+
+    bool open() {
+        webaudio_define_heard_time();
+        id_ = webaudio_open(this, int(kOutputRate), kBlockFrames, kQueuedFrames, samples_.get());
+        return id_ != 0;
+    }
+
+    int64_t heard_frames(int64_t rendered) const override {
+        const double heard = webaudio_heard_frame(id_, int(kOutputRate));
+        if (!(heard > 0.0)) return 0;
+        return std::clamp<int64_t>(int64_t(std::floor(heard)), 0, rendered);
+    }
+
+    // Renders the next block into samples_.
+    void render() { mixer_.render(samples_.get(), kBlockFrames, false); }
+
+private:
+    Mixer& mixer_;
+    std::unique_ptr<int16_t[]> samples_;
+    int id_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Output> open_device_output(Mixer& mixer) {
+    auto output = std::make_unique<WebAudioOutput>(mixer);
+    if (!output->open()) return nullptr;
+    return output;
+}
+
+}  // namespace bass
+
+extern "C" EMSCRIPTEN_KEEPALIVE void bass_webaudio_render(void* output) {
+    static_cast<bass::WebAudioOutput*>(output)->render();
+}
