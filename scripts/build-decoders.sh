@@ -143,7 +143,7 @@ build_target() {
     say "$target: up to date ($prefix)"
     return 0
   fi
-  local host cc ar ranlib cflags="-O2 -fno-fast-math" mpg123_host
+  local host cc ar ranlib cflags="-O2 -fno-fast-math"
   local build_triplet
   build_triplet=$(gcc -dumpmachine)
   case "$target" in
@@ -152,14 +152,14 @@ build_target() {
       # The same floating point as the program's own code on i686 (see
       # cmake/toolchains/i686-w64-mingw32.cmake).
       [ "$target" = windows-x86 ] && cflags="$cflags -msse2 -mfpmath=sse"
-      cc=$host-gcc-posix ar=$host-ar ranlib=$host-ranlib mpg123_host=$host
+      cc=$host-gcc-posix ar=$host-ar ranlib=$host-ranlib
       command -v "$cc" >/dev/null || die "$target needs $cc (scripts/install-deps.sh --package)" ;;
     web)
-      host=wasm32-unknown-none mpg123_host=$host
+      host=wasm32-unknown-none
       cc=$repo/cmake/toolchains/emscripten/emcc ar=/usr/bin/emar ranlib=/usr/bin/emranlib
       [ -x /usr/bin/emcc ] || die "web needs Debian's emscripten (scripts/install-deps.sh --web)" ;;
     native)
-      host=$build_triplet cc=gcc ar=ar ranlib=ranlib mpg123_host=$host ;;
+      host=$build_triplet cc=gcc ar=ar ranlib=ranlib ;;
   esac
 
   # One target at a time in its folder.
@@ -208,24 +208,27 @@ build_target() {
   # libmpg123 alone: the generic C decoder with float arithmetic, no output
   # modules, no network; only the library is made and installed.
   build_mpg123() {
-    configure_package mpg123 --host="$mpg123_host" --with-cpu=generic_fpu --with-optimization=0 \
+    configure_package mpg123 --with-cpu=generic_fpu --with-optimization=0 \
       --disable-modules --with-audio=dummy --disable-network --disable-ipv6 &&
     make_package mpg123 "$1" src/libmpg123/libmpg123.la &&
     cp "$work/mpg123/src/libmpg123/.libs/libmpg123.a" "$prefix/lib/" &&
     cp "$work/mpg123/src/libmpg123/mpg123.h" "$root/src/mpg123/src/libmpg123/fmt123.h" "$prefix/include/"
   }
-  # libogg, then opus and libFLAC over it, then opusfile over both.
+  # libogg, then opus and libFLAC over it, then opusfile over both. Their
+  # configure scripts share the answers to the checks they have in common
+  # (with emscripten each check costs seconds).
   build_xiph() {
-    configure_package libogg && make_package libogg "$1" install &&
-    configure_package opus --disable-extra-programs --disable-doc --disable-asm --disable-rtcd \
+    local cache=--cache-file=$work/xiph-config.cache
+    configure_package libogg "$cache" && make_package libogg "$1" install &&
+    configure_package opus "$cache" --disable-extra-programs --disable-doc --disable-asm --disable-rtcd \
       --disable-intrinsics --disable-stack-protector &&
     make_package opus "$1" install &&
-    configure_package flac --disable-programs --disable-examples --disable-cpplibs --disable-doxygen-docs \
+    configure_package flac "$cache" --disable-programs --disable-examples --disable-cpplibs --disable-doxygen-docs \
       --disable-xmms-plugin --disable-oggtest --disable-asm-optimizations --disable-stack-smash-protection \
       --disable-thorough-tests --with-ogg="$prefix" &&
     make_package flac "$1" -C src/libFLAC install &&
     make_package flac "$1" -C include install &&
-    configure_package opusfile --disable-http --disable-examples --disable-doc &&
+    configure_package opusfile "$cache" --disable-http --disable-examples --disable-doc &&
     make_package opusfile "$1" install
   }
 
