@@ -1,10 +1,14 @@
-// Writes the fuzzers' seed corpus: short Ogg Vorbis files from our encoder
-// and small PCX pictures from our writer, each whole, cut short and with a
-// few bits flipped.
-// Usage: make_seed_corpus MUSIC_DIR PICTURE_DIR
+// Writes the fuzzers' seed corpus: short Ogg Vorbis files from our encoder,
+// short files of every other format from ffmpeg (when it is installed) and
+// small PCX pictures from our writer, each whole, cut short and with a few
+// bits flipped.
+// Usage: make_seed_corpus MUSIC_DIR PICTURE_DIR FORMATS_DIR
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,6 +70,50 @@ void write_music(const std::filesystem::path& folder, std::mt19937& random) {
     }
 }
 
+// ffmpeg's encoders make the files of the formats our own tools do not write.
+struct FormatSeed {
+    const char* name;
+    const char* options;  // ffmpeg's output options
+};
+
+void write_formats(const std::filesystem::path& folder, std::mt19937& random) {
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) {
+        std::fputs("make_seed_corpus: no ffmpeg, so no seeds of the formats besides Ogg Vorbis\n", stderr);
+        return;
+    }
+    const FormatSeed seeds[] = {
+        {"mp3-44100-stereo", "-ar 44100 -ac 2 -c:a libmp3lame -b:a 64k -f mp3"},
+        {"mp3-22050-mono-id3", "-ar 22050 -ac 1 -c:a libmp3lame -b:a 32k -metadata title=seed -f mp3"},
+        {"mp3-8000-vbr", "-ar 8000 -ac 1 -c:a libmp3lame -q:a 6 -f mp3"},
+        {"mp2-48000", "-ar 48000 -ac 2 -c:a mp2 -b:a 64k -f mp2"},
+        {"flac-16", "-ar 44100 -ac 2 -c:a flac -f flac"},
+        {"flac-24-mono", "-ar 96000 -ac 1 -c:a flac -sample_fmt s32 -f flac"},
+        {"oga-flac", "-ar 22050 -ac 2 -c:a flac -f ogg"},
+        {"opus-stereo", "-ar 48000 -ac 2 -c:a libopus -b:a 24k -f ogg"},
+        {"opus-6ch", "-ar 48000 -ac 6 -c:a libopus -b:a 64k -f ogg"},
+        {"wav-s16", "-ar 8000 -ac 2 -c:a pcm_s16le -f wav"},
+        {"wav-s24-ext", "-ar 48000 -ac 1 -c:a pcm_s24le -f wav"},
+        {"wav-f64-6ch", "-ar 8000 -ac 6 -c:a pcm_f64le -f wav"},
+        {"wav-u8", "-ar 8000 -ac 1 -c:a pcm_u8 -f wav"},
+        {"aiff-s16", "-ar 8000 -ac 2 -c:a pcm_s16be -f aiff"},
+        {"aifc-sowt", "-ar 8000 -ac 1 -c:a pcm_s16le -f aiff"},
+        {"aifc-fl32", "-ar 8000 -ac 2 -c:a pcm_f32be -f aiff"},
+    };
+    const std::filesystem::path scratch = folder / "ffmpeg-output";
+    for (const FormatSeed& seed : seeds) {
+        const std::string command = "ffmpeg -v error -y -f lavfi -i sine=frequency=440:duration=0.3 " +
+                                    std::string(seed.options) + " '" + scratch.string() + "'";
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "make_seed_corpus: ffmpeg could not write %s\n", seed.name);
+            std::exit(1);
+        }
+        std::ifstream in(scratch, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        write_variants(folder, seed.name, bytes, 0, random);
+    }
+    std::filesystem::remove(scratch);
+}
+
 // The picture fuzzer's four parameter bytes: width, height and the share of
 // the store's capacity (see picture_fuzzer.cpp).
 Bytes picture_input(int width, int height, int capacity_share, const Bytes& pcx) {
@@ -97,15 +145,17 @@ void write_pictures(const std::filesystem::path& folder, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fputs("Usage: make_seed_corpus MUSIC_DIR PICTURE_DIR\n", stderr);
+    if (argc != 4) {
+        std::fputs("Usage: make_seed_corpus MUSIC_DIR PICTURE_DIR FORMATS_DIR\n", stderr);
         return 64;
     }
     std::mt19937 random(20261215);
-    const std::filesystem::path music = argv[1], picture = argv[2];
+    const std::filesystem::path music = argv[1], picture = argv[2], formats = argv[3];
     std::filesystem::create_directories(music);
     std::filesystem::create_directories(picture);
+    std::filesystem::create_directories(formats);
     write_music(music, random);
     write_pictures(picture, random);
+    write_formats(formats, random);
     return 0;
 }

@@ -4,8 +4,9 @@
 #
 #   fuzz/run.sh [--seconds N] [--check] [TARGET...]
 #
-# TARGET: music, picture (default both, one after the other). Each target
-# first goes over its regression inputs (fuzz/regressions/TARGET/), its seeds
+# TARGET: music, formats, picture (default all, one after the other). Each target
+# first goes over its regression inputs (fuzz/regressions/TARGET/; for
+# formats tests/bass/damaged_formats/), its seeds
 # and what earlier runs kept, then fuzzes; N seconds in all (default 600).
 # New inputs are kept in build/fuzz/fuzz-corpus/TARGET/. A crash, leak,
 # timeout or sanitizer report ends the run with a non-zero status and leaves
@@ -21,26 +22,28 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --check) check=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    music|picture) targets+=("$1"); shift ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    music|formats|picture) targets+=("$1"); shift ;;
     *) echo "fuzz/run.sh: unknown argument $1 (see --help)" >&2; exit 64 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(music picture)
+[ ${#targets[@]} -gt 0 ] || targets=(music formats picture)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target ombrix_music_fuzzer ombrix_picture_fuzzer ombrix_fuzz_seeds \
+cmake --build --preset fuzz -j"$(nproc)" --target ombrix_music_fuzzer ombrix_formats_fuzzer ombrix_picture_fuzzer ombrix_fuzz_seeds \
   ombrix_ogg_repair_checksums
 
 build=build/fuzz
 mkdir -p "$build/artifacts"
 for target in "${targets[@]}"; do
   case "$target" in
-    music) max_len=65536 ;;
+    music|formats) max_len=65536 ;;
     picture) max_len=16384 ;;
   esac
   fuzzer=$build/bin/ombrix_${target}_fuzzer
   regressions=fuzz/regressions/$target
+  # The formats' damaged files are the tests' fixtures.
+  [ "$target" = formats ] && regressions=tests/bass/damaged_formats
   seeds=$build/fuzz-corpus/$target-seeds
   corpus=$build/fuzz-corpus/$target
   mkdir -p "$corpus"

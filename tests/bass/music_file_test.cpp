@@ -218,7 +218,8 @@ TEST_F(MusicFileReportTest, AFileThatCannotBePlayedIsOneLine) {
     EXPECT_EQ(open_quietly(path, stream), "");  // quiet unless asked
     bass::report_music_failures("ombrix");
     EXPECT_EQ(open_quietly(path, stream),
-              "ombrix: music file " + path + ": not an Ogg file; the show runs without music\n");
+              "ombrix: music file " + path +
+                  ": not a format the library plays (MP3, MP2, MP1, Ogg Vorbis, Ogg Opus, FLAC, WAV, AIFF); the show runs without music\n");
     EXPECT_EQ(stream, 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/bass/formats/open_music.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,17 +31,46 @@ struct Detected {
     std::string failure;
 };
 
+// Bytes from `start` on, up to `count` of them, read into `head` after the
+// ones it holds (an arriving file's wait for no more than they need).
+void read_head(ByteSource& bytes, uint32_t start, size_t count, std::vector<unsigned char>& head) {
+    const size_t had = head.size();
+    if (count <= had) return;
+    head.resize(count);
+    bytes.seek(uint64_t(start) + had);
+    head.resize(had + bytes.read(head.data() + had, count - had));
+}
+
+// The bytes detect_format needs: those that hold the magic of most formats
+// and an Ogg stream's first page; MPEG audio, which has none, looks further.
+void read_head_for_detection(ByteSource& bytes, uint32_t start, std::vector<unsigned char>& head) {
+    constexpr size_t kMagicBytes = 12;
+    constexpr size_t kOggPageHeader = 27;
+    constexpr size_t kCodecMagic = 8;  // "OpusHead", "\x7fFLAC"
+    read_head(bytes, start, kMagicBytes, head);
+    if (head.size() >= 4 && std::memcmp(head.data(), "OggS", 4) == 0) {
+        read_head(bytes, start, kOggPageHeader, head);
+        if (head.size() == kOggPageHeader) read_head(bytes, start, kOggPageHeader + head[26] + kCodecMagic, head);
+        return;
+    }
+    if (head.size() >= 4 && (std::memcmp(head.data(), "fLaC", 4) == 0 || std::memcmp(head.data(), "RIFF", 4) == 0 ||
+                             std::memcmp(head.data(), "FORM", 4) == 0)) {
+        return;
+    }
+    if (id3v2_tag_length(head.data(), head.size()) == 0) read_head(bytes, start, kDetectionBytes, head);
+}
+
 // Reads the stream's first bytes (waiting for an arriving file's) past its
 // ID3v2 tags and tells its format.
 Detected detect(ByteSource& bytes) {
     Detected detected;
-    std::vector<unsigned char> head(kDetectionBytes);
     for (int tag = 0; tag <= kMaxTags; ++tag) {
-        bytes.seek(detected.tags);
-        const size_t count = bytes.read(head.data(), head.size());
-        const uint32_t length = id3v2_tag_length(head.data(), count);
+        std::vector<unsigned char> head;
+        read_head_for_detection(bytes, detected.tags, head);
+        const uint32_t length = id3v2_tag_length(head.data(), head.size());
         if (length == 0) {
-            detected.format = detect_format(head.data(), count, bytes.position() == bytes.size());
+            const bool whole = uint64_t(detected.tags) + head.size() == bytes.size();
+            detected.format = detect_format(head.data(), head.size(), whole);
             if (detected.format == Format::unknown) detected.failure = kUnknownFormat;
             return detected;
         }
