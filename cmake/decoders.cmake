@@ -34,6 +34,7 @@ cmake_path(GET decoders_repo PARENT_PATH decoders_repo)
 set(OMBRIX_DECODERS_DIR ${decoders_repo}/build/decoders CACHE PATH
     "Where scripts/build-decoders.sh puts the decoders it builds (one folder per target)")
 set(decoders_prefix ${OMBRIX_DECODERS_DIR}/${decoders_target})
+set_property(GLOBAL PROPERTY ombrix_decoders_prefix ${decoders_prefix})
 
 message(STATUS "The audio decoders for ${decoders_target}: scripts/build-decoders.sh ${decoders_target}")
 execute_process(
@@ -59,12 +60,19 @@ target_include_directories(ombrix_audio_decoders SYSTEM INTERFACE
 target_link_libraries(ombrix_audio_decoders INTERFACE ${decoders_files})
 # Static libFLAC: no dllimport on its declarations.
 target_compile_definitions(ombrix_audio_decoders INTERFACE FLAC__NO_DLL)
+if(WIN32)
+  # libmpg123 resolves paths with the shell's path calls; opus and libFLAC
+  # are built with _FORTIFY_SOURCE as upstream has it, whose checked copies
+  # mingw keeps in libssp (linked statically, as everything: no DLL of it).
+  target_link_libraries(ombrix_audio_decoders INTERFACE shlwapi ssp)
+endif()
 
 # Writes the licence file that ships with what these libraries are linked
 # into: ombrix's licence, the notice (packaging/third-party-notice.txt; WHERE
 # names the module) and each library's own licence texts, as Debian's
 # sources carry them. NEWLINE CRLF for Windows.
 function(ombrix_decoders_licence_file output where newline)
+  get_property(decoders_prefix GLOBAL PROPERTY ombrix_decoders_prefix)
   set(WHERE "${where}")
   file(READ ${CMAKE_SOURCE_DIR}/packaging/third-party-notice.txt notice)
   string(CONFIGURE "${notice}" text @ONLY)

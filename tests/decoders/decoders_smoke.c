@@ -23,7 +23,8 @@ struct totals {
 static int decode_mp3(const char *path, struct totals *t) {
     if (mpg123_init() != MPG123_OK) return 0;
     int error = 0;
-    mpg123_handle *mh = mpg123_new(NULL, &error);
+    /* The plain C decoder, as the audio library asks for: every build has it. */
+    mpg123_handle *mh = mpg123_new("generic", &error);
     if (!mh) return 0;
     int ok = mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_FORCE_FLOAT | MPG123_GAPLESS, 0) == MPG123_OK &&
              mpg123_open(mh, path) == MPG123_OK;
