@@ -249,7 +249,8 @@ build_target() {
     for f in ${licence_files[$name]}; do cp "$root/src/$name/$f" "$prefix/licenses/$name/"; done
     cp "$root/src/$name/debian/copyright" "$prefix/licenses/$name/debian-copyright"
   done
-  rm -rf "$prefix/share" "$prefix/lib/pkgconfig" "$prefix"/lib/*.la
+  # Only what the decoders need: opusfile's http part (libopusurl) stays out.
+  rm -rf "$prefix/share" "$prefix/lib/pkgconfig" "$prefix"/lib/*.la "$prefix/lib/libopusurl.a"
   echo "$recipe" >"$stamp"
   say "$target: done in $(( SECONDS - started )) s ($prefix)"
   exec 9>&-
