@@ -135,6 +135,27 @@ flock -u 8
 # different recipe means a fresh build.
 recipe=$( { cat "$0"; printf '%s\n' "${packages[@]}"; } | sha256sum | cut -d' ' -f1)
 
+# The web target's compiler: emcc, except that compiling alone (-c, -E, -S)
+# runs emscripten's clang with the flags emcc itself would give it (emcc
+# --cflags; the objects are the same), without starting emcc's Python for
+# each of the configure scripts' hundreds of checks. Linking is emcc's.
+write_wasm_cc() {
+  local emcc=$repo/cmake/toolchains/emscripten/emcc clang=/usr/bin/clang-14 flags
+  if [ ! -x "$clang" ]; then
+    ln -sf "$emcc" "$1"
+    return
+  fi
+  flags=$("$emcc" --cflags) || die "emcc --cflags failed"
+  cat >"$1" <<WRAPPER
+#!/bin/sh
+for argument in "\$@"; do
+  case "\$argument" in -c|-E|-S) exec $clang $flags "\$@" ;; esac
+done
+exec $emcc "\$@"
+WRAPPER
+  chmod +x "$1"
+}
+
 build_target() {
   local target=$1
   local prefix=$root/$target work=$root/$target/work
@@ -156,7 +177,8 @@ build_target() {
       command -v "$cc" >/dev/null || die "$target needs $cc (scripts/install-deps.sh --package)" ;;
     web)
       host=wasm32-unknown-none
-      cc=$repo/cmake/toolchains/emscripten/emcc ar=/usr/bin/emar ranlib=/usr/bin/emranlib
+      # emar and emranlib only pass their arguments on to these.
+      cc=$work/wasm-cc ar=/usr/bin/llvm-ar-14 ranlib=/usr/bin/llvm-ranlib-14
       [ -x /usr/bin/emcc ] || die "web needs Debian's emscripten (scripts/install-deps.sh --web)" ;;
     native)
       host=$build_triplet cc=gcc ar=ar ranlib=ranlib ;;
@@ -174,6 +196,9 @@ build_target() {
   rm -rf "$prefix/include" "$prefix/lib" "$prefix/licenses" "$prefix/share" "$work" "$stamp"
   mkdir -p "$work" "$prefix/include" "$prefix/lib" "$prefix/licenses"
   local started=$SECONDS
+  if [ "$target" = web ]; then
+    write_wasm_cc "$work/wasm-cc"
+  fi
 
   # Everything a configure script gets: the cross compiler, our flags, and
   # no pkg-config file of the host's.
