@@ -58,7 +58,9 @@ endforeach()
 target_include_directories(ombrix_audio_decoders SYSTEM INTERFACE
   ${decoders_prefix}/include ${decoders_prefix}/include/opus)
 target_link_libraries(ombrix_audio_decoders INTERFACE ${decoders_files})
-# Static libFLAC: no dllimport on its declarations.
+# libmpg123's header picks the names whose offsets match the caller's off_t
+# (32 bits on mingw unless _FILE_OFFSET_BITS is 64; the library has both):
+# nothing to define for it. Static libFLAC: no dllimport on its declarations.
 target_compile_definitions(ombrix_audio_decoders INTERFACE FLAC__NO_DLL)
 if(WIN32)
   # libmpg123 resolves paths with the shell's path calls; opus and libFLAC
