@@ -4,7 +4,7 @@
 # and energies within 1e-6 relative of each other. Each target's C library
 # (glibc, mingw's, emscripten's musl) computes the decoders' tables with its
 # own cos and pow, which may differ in the last bit; says whether they were
-# also bit for bit equal.
+# also the same to the 9 digits printed.
 # Usage: same_decoding.sh REFERENCE_OUTPUT CANDIDATE_OUTPUT
 set -euo pipefail
 [ $# -eq 2 ] || { sed -n 2,8p "$0" | sed 's/^# //'; exit 2; }
@@ -21,7 +21,7 @@ awk '
     difference = r[6] - $6; if (difference < 0) difference = -difference
     if (difference > 1e-6 * r[6]) { printf "FAIL: %s: energy %s, expected %s\n", $1, $6, r[6]; bad = 1; next }
     printf "%s %s: %s Hz, %s channels, %s frames, energy %s (%s)\n", $1, $2, $3, $4, $5, $6,
-           r[6] == $6 ? "bit for bit" : "within 1e-6"
+           r[6] == $6 ? "the same to 9 digits" : "within 1e-6"
   }
   END {
     if (seen != count) { printf "FAIL: %d lines, expected %d\n", seen, count; bad = 1 }
