@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Compares two outputs of decoders_smoke (see decoders_smoke.c), a reference
 # and a candidate: the same files, formats, rates, channels and frame counts,
-# and energies within 1e-6 relative of each other. Each target's C library
-# (glibc, mingw's, emscripten's musl) computes the decoders' tables with its
-# own cos and pow, which may differ in the last bit; says whether they were
-# also the same to the 9 digits printed.
+# and energies within 1e-6 relative of each other: Debian's own libmpg123,
+# which the native build links, is compiled with -ffast-math, and each
+# target's C library (glibc, mingw's, emscripten's musl) computes the
+# decoders' tables with its own cos and pow, so float output may differ in
+# the last bits. Says whether they were also the same to the 9 digits
+# printed.
 # Usage: same_decoding.sh REFERENCE_OUTPUT CANDIDATE_OUTPUT
 set -euo pipefail
-[ $# -eq 2 ] || { sed -n 2,8p "$0" | sed 's/^# //'; exit 2; }
+[ $# -eq 2 ] || { sed -n 2,10p "$0" | sed 's/^# //'; exit 2; }
 reference=$1 candidate=$2
 [ -s "$reference" ] || { echo "FAIL: the reference output $reference is empty"; exit 1; }
 awk '
