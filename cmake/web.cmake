@@ -6,7 +6,9 @@
 #
 # Targets: ombrix-web (bin/ombrix-web.js and .wasm, from platform/web),
 # ombrix_music (the music file into bin/), web_page (the page's own files and
-# the audio library's worklet into bin/). bin/ holds the site and nothing else.
+# the audio library's worklet into bin/, and LICENSES.txt), decoders_smoke
+# (tests/decoders over the decoder libraries the page links, for node, into
+# tests/; not built by default). bin/ holds the site and nothing else.
 
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 ombrix_embedded_images_from_host_build("web build")
@@ -33,3 +35,15 @@ foreach(file IN LISTS web_page_files)
   list(APPEND web_page_outputs ${OMBRIX_BIN_DIR}/${name})
 endforeach()
 add_custom_target(web_page ALL DEPENDS ${web_page_outputs})
+
+# The decoders (cmake/decoders.cmake) and the licences of those the page
+# links, as a file of the site.
+include(${CMAKE_CURRENT_LIST_DIR}/decoders.cmake)
+ombrix_decoders_licence_file(${OMBRIX_BIN_DIR}/LICENSES.txt ombrix-web.wasm "\n")
+
+# The decoder libraries alone, run by node on the host's files (the web
+# tests compare what it decodes with the native build).
+add_executable(decoders_smoke EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/decoders/decoders_smoke.c)
+target_link_libraries(decoders_smoke PRIVATE ombrix_audio_decoders)
+target_link_options(decoders_smoke PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
+set_target_properties(decoders_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

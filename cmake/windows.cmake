@@ -5,7 +5,9 @@
 #
 # Targets: ombrix (ombrix.exe), bass (BASS.dll, platform/bass), the copy of
 # BASS.dll that reports another version (reported-version/BASS.dll), ombrix_music
-# (the music file into bin/), dist (ombrix-<version>-windows-<arch>.zip).
+# (the music file into bin/), dist (ombrix-<version>-windows-<arch>.zip),
+# decoders_smoke (tests/decoders over the decoder libraries BASS.dll links,
+# into tests/; not built by default).
 
 set(OMBRIX_MISMATCHED_BASS_VERSION 0x10003 CACHE STRING
     "Version word reported by the second copy of BASS.dll (for the version check)")
@@ -81,28 +83,37 @@ set_target_properties(bass_mismatched_version PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version
   ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/reported-version)
 
+# The decoder libraries alone, for the tests under Wine (tests/windows).
+include(${CMAKE_CURRENT_LIST_DIR}/decoders.cmake)
+add_executable(decoders_smoke EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/decoders/decoders_smoke.c)
+target_link_libraries(decoders_smoke PRIVATE ombrix_audio_decoders)
+set_target_properties(decoders_smoke PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+
 # The music file beside the program, from the host build.
 set(music_name brumlin121004-skavremix.ogg)
 ombrix_music_from_host_build(${OMBRIX_BIN_DIR})
 
-# The zip for users: the program, the library, the music and a readme with
-# the version, in Windows line ends.
+# The zip for users: the program, the library, the music, a readme with
+# the version and the licences (ombrix's and those of the decoders inside
+# BASS.dll), in Windows line ends.
 set(dist_name ombrix-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
 set(dist_dir ${CMAKE_BINARY_DIR}/dist/ombrix)
 set(dist_zip ${CMAKE_BINARY_DIR}/${dist_name}.zip)
 set(dist_readme ${CMAKE_BINARY_DIR}/dist-readme/README.txt)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/README-windows.txt ${dist_readme} @ONLY NEWLINE_STYLE CRLF)
+set(dist_licences ${CMAKE_BINARY_DIR}/dist-readme/LICENSES.txt)
+ombrix_decoders_licence_file(${dist_licences} BASS.dll "\r\n")
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
 add_custom_command(
   OUTPUT ${dist_zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${dist_dir}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${dist_dir}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix> $<TARGET_FILE:bass> ${OMBRIX_BIN_DIR}/${music_name}
-          ${dist_readme} ${dist_dir}
+          ${dist_readme} ${dist_licences} ${dist_dir}
   COMMAND ${CMAKE_COMMAND} -E rm -f ${dist_zip}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${dist_zip} --format=zip ombrix
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
-  DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${dist_readme}
+  DEPENDS ombrix bass ${OMBRIX_BIN_DIR}/${music_name} ${dist_readme} ${dist_licences}
   COMMENT "Packing ${dist_name}.zip"
   VERBATIM)
 add_custom_target(dist DEPENDS ${dist_zip})

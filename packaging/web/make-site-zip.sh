@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packs the web page's site (a web build's bin/ folder) as a zip with one
 # folder, ombrix/, to put on a host: the page's files, the program
-# (JavaScript and WebAssembly) and the music. Only files of the kinds a site
+# (JavaScript and WebAssembly), the music and the licences. Only files of the kinds a site
 # serves are taken; anything else the build leaves there is named and left out.
 # Usage: make-site-zip.sh BIN_DIR OUTPUT.zip
 set -euo pipefail
@@ -19,7 +19,7 @@ mkdir "$work/ombrix"
 for path in "$bin"/*; do
   name=$(basename "$path")
   case "$name" in
-    *.html | *.css | *.js | *.mjs | *.wasm | *.ogg | *.png | *.svg | *.ico | *.webmanifest)
+    *.html | *.css | *.js | *.mjs | *.wasm | *.ogg | *.png | *.svg | *.ico | *.webmanifest | LICENSES.txt)
       [ -f "$path" ] && install -m 644 "$path" "$work/ombrix/$name" ;;
     *) echo "make-site-zip: left out $name (not a site file)" ;;
   esac

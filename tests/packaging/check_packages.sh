@@ -3,9 +3,10 @@
 # then lists each zip and checks it:
 #   ombrix-<version>-windows-x86_64.zip and -i686.zip: one folder ombrix/ with
 #     ombrix.exe (for that machine), BASS.dll (for that machine), the music and
-#     README.txt naming the version;
+#     README.txt naming the version, LICENSES.txt;
 #   ombrix-<version>-web.zip: one folder ombrix/ with the page (naming the
-#     version), the program and the music, and nothing but site files.
+#     version), the program, the music and LICENSES.txt, and nothing but site
+#     files.
 # The version is the Debian package's; every name must carry it.
 # Usage: check_packages.sh PACKAGES_DIR
 set -u
@@ -48,7 +49,7 @@ for arch in x86_64 i686; do
   [ -f "$zip" ] || { fail "no $zip"; continue; }
   unzip -l "$zip"
   files=$(unpack "$zip")
-  expected="ombrix/BASS.dll ombrix/README.txt ombrix/$music ombrix/ombrix.exe"
+  expected="ombrix/BASS.dll ombrix/LICENSES.txt ombrix/README.txt ombrix/$music ombrix/ombrix.exe"
   [ "$files" = "$expected" ] || fail "$(basename "$zip") holds '$files', expected '$expected'"
   folder=$work/$(basename "$zip" .zip)/ombrix
   for module in ombrix.exe BASS.dll; do
@@ -64,14 +65,14 @@ echo "== $zip"
 if [ -f "$zip" ]; then
   unzip -l "$zip"
   files=$(unpack "$zip")
-  for needed in ombrix/index.html ombrix/ombrix-web.js ombrix/ombrix-web.wasm "ombrix/$music"; do
+  for needed in ombrix/index.html ombrix/ombrix-web.js ombrix/ombrix-web.wasm "ombrix/$music" ombrix/LICENSES.txt; do
     case " $files " in *" $needed "*) ;; *) fail "the web zip lacks $needed" ;; esac
   done
   for file in $files; do
     case "$file" in
       ombrix/*/*) fail "the web zip has a subfolder: $file" ;;
       ombrix/*.html | ombrix/*.css | ombrix/*.js | ombrix/*.mjs | ombrix/*.wasm | ombrix/*.ogg | ombrix/*.png | \
-        ombrix/*.svg | ombrix/*.ico | ombrix/*.webmanifest) ;;
+        ombrix/*.svg | ombrix/*.ico | ombrix/*.webmanifest | ombrix/LICENSES.txt) ;;
       *) fail "the web zip holds $file, not a site file" ;;
     esac
   done

@@ -16,10 +16,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 1
 fi
 [ -f build/release/CMakeCache.txt ] || cmake --preset release
-cmake --build --preset release -j"$(nproc)" --target ombrix_embedded_images ombrix_music ombrix-capture
+cmake --build --preset release -j"$(nproc)" --target ombrix_embedded_images ombrix_music ombrix-capture decoders_smoke
 cmake --preset web
 cmake --build --preset web -j"$(nproc)"
+cmake --build --preset web -j"$(nproc)" --target decoders_smoke
+echo "== the page's decoder libraries on node, against the native ones"
 failed=()
+tests/web/node_decoders_check.sh build/web/tests/decoders_smoke.js build/release/tests/windows/decoders_smoke \
+  tests/decoders/fixtures/tone.mp3 tests/decoders/fixtures/tone.flac tests/decoders/fixtures/tone.opus ||
+  failed+=("node (decoder libraries)")
 for browser in chromium firefox; do
   echo "== web tests in $browser"
   python3 tests/web/web_tests.py --browser "$browser" --site build/web/bin \

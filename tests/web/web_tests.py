@@ -357,32 +357,65 @@ class CaptureComparisonTest(PageTest):
         (4294967295 - 2000, 60, 200, False),  # the clock wraps during the show
         (0, 1, 1105, False),  # past the show's end: the five-second busy wait, then the show again
     ]
+    # The music in other formats, made from the show's own with ffmpeg (its
+    # first 8 seconds): the page's decoders (built from Debian's sources by
+    # scripts/build-decoders.sh) and the native build's (Debian's libraries)
+    # give the same spectrum, so the same frames.
+    FORMATS = [  # name, ffmpeg's options
+        ("mp3", ["-c:a", "libmp3lame", "-b:a", "160k"]),
+        ("flac", ["-c:a", "flac", "-sample_fmt", "s16"]),
+    ]
+
+    def check_frame(self, clock, fps, frame, gentle, name, site=None, music=None):
+        out = os.path.join(options.keep, f"capture-{name}")
+        subprocess.run([options.capture, "--clock-start", str(clock), "--fps", str(fps), "--from", str(frame),
+                        "--duration", "1", "--out", out] + (["--gentle"] if gentle else []) +
+                       (["--music", music] if music else []),
+                       check=True, cwd=options.music_dir, stdout=subprocess.DEVNULL)
+        with open(os.path.join(out, f"frame-{frame:06d}.png"), "rb") as frame_file:
+            expected = png.read_rgb(frame_file.read())
+
+        browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}", site=site)
+        self.wait_for_dialog(browser, gentle=gentle)
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'held'", timeout=180, what=f"frame {frame}")
+        self.assertEqual(browser.evaluate("ombrixPage.frames"), frame + 1)
+        width, height, rgb = canvas_rgb(browser)
+        save_canvas(browser, self.keep(f"page-{name}.png"))
+        self.assertEqual((width, height), expected[:2])
+        _, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
+                               WINDOW_TOP + WINDOW_HEIGHT)
+        self.assertGreater(mean, 8, "compare a lit frame")
+        if rgb != expected[2]:
+            differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[2][i:i + 3])
+            self.fail(f"frame {frame}: {differing} pixels differ from ombrix-capture's")
 
     def test_frames_equal_the_capture(self):
         for clock, fps, frame, gentle in self.CASES:
             with self.subTest(clock=clock, fps=fps, frame=frame, gentle=gentle):
                 way = "gentle" if gentle else "as-made"
-                out = os.path.join(options.keep, f"capture-{clock}-{fps}-{way}")
-                subprocess.run([options.capture, "--clock-start", str(clock), "--fps", str(fps), "--from", str(frame),
-                                "--duration", "1", "--out", out] + (["--gentle"] if gentle else []),
-                               check=True, cwd=options.music_dir, stdout=subprocess.DEVNULL)
-                with open(os.path.join(out, f"frame-{frame:06d}.png"), "rb") as frame_file:
-                    expected = png.read_rgb(frame_file.read())
+                self.check_frame(clock, fps, frame, gentle, f"{clock}-{fps}-{frame}-{way}")
 
-                browser = self.open_page(f"?clock={clock}&fps={fps}&hold={frame}")
-                self.wait_for_dialog(browser, gentle=gentle)
-                click_dialog_control(browser, "OK")
-                browser.wait_for("ombrixPage.state === 'held'", timeout=180, what=f"frame {frame}")
-                self.assertEqual(browser.evaluate("ombrixPage.frames"), frame + 1)
-                width, height, rgb = canvas_rgb(browser)
-                save_canvas(browser, self.keep(f"page-{clock}-{fps}-{frame}-{way}.png"))
-                self.assertEqual((width, height), expected[:2])
-                _, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
-                                       WINDOW_TOP + WINDOW_HEIGHT)
-                self.assertGreater(mean, 8, "compare a lit frame")
-                if rgb != expected[2]:
-                    differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[2][i:i + 3])
-                    self.fail(f"frame {frame}: {differing} pixels differ from ombrix-capture's")
+    def test_mp3_and_flac_music_give_the_capture_frames(self):
+        ffmpeg = shutil.which("ffmpeg")
+        self.assertIsNotNone(ffmpeg, "ffmpeg is needed to make the music files (scripts/install-deps.sh --all)")
+        for name, codec in self.FORMATS:
+            with self.subTest(format=name):
+                folder = tempfile.mkdtemp(prefix=f"ombrix-site-{name}-")
+                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                music = os.path.join(folder, f"music.{name}")
+                subprocess.run([ffmpeg, "-v", "error", "-i", os.path.join(options.music_dir, MUSIC_FILE),
+                                "-t", "8", "-map_metadata", "-1"] + codec + ["-y", music], check=True)
+                # The site with this file's bytes under the music's name: the
+                # audio library tells the format by the content.
+                site_folder = os.path.join(folder, "site")
+                os.mkdir(site_folder)
+                for file in os.listdir(options.site):
+                    if file != MUSIC_FILE:
+                        os.symlink(os.path.abspath(os.path.join(options.site, file)), os.path.join(site_folder, file))
+                shutil.copyfile(music, os.path.join(site_folder, MUSIC_FILE))
+                site = self.serve(StaticSite(site_folder, SUB_PATH))
+                self.check_frame(123456, 30, 150, False, f"{name}-123456-30-150", site=site, music=music)
 
 
 class LoadingTest(PageTest):
@@ -458,7 +491,7 @@ class SiteTest(unittest.TestCase):
     """The build's folder is the site to publish, and nothing else."""
 
     SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "ombrix-web.js",
-                  "ombrix-web.wasm", "webaudio_worklet.js", MUSIC_FILE}
+                  "ombrix-web.wasm", "webaudio_worklet.js", "LICENSES.txt", MUSIC_FILE}
 
     def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
         self.assertEqual(set(os.listdir(options.site)), self.SITE_FILES)

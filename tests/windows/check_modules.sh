@@ -4,7 +4,8 @@
 #               BASS.dll; no DirectDraw import (ddraw.dll is loaded at run
 #               time); no compiler runtime DLLs; icon 1 and dialog 101.
 #   BASS.dll    (both copies) exports exactly the nine calls by plain name;
-#               its one resource is the version (16/1) with ombrix's version.
+#               its one resource is the version (16/1) with ombrix's version;
+#               it imports system DLLs only (the decoders are linked in).
 # Usage: check_modules.sh x86_64|i686 BUILD_DIR VERSION
 set -uo pipefail
 arch=$1
@@ -110,6 +111,9 @@ for dll in "$build/bin/BASS.dll" "$build/reported-version/BASS.dll"; do
   for imported in $(imported_dlls "$dll"); do
     case $imported in
       kernel32.dll | msvcrt.dll | winmm.dll | user32.dll) ;;
+      # Windows' own, for the decoders linked in: libmpg123's path calls
+      # (shlwapi) and the random guard of libssp's checked copies (advapi32).
+      shlwapi.dll | advapi32.dll) ;;
       *) fail "$dll imports $imported" ;;
     esac
   done

@@ -12,6 +12,9 @@
 #       version-mismatch  with a BASS.dll of another version the message box
 #                         "Incorrect BASS.DLL" appears instead of the dialog;
 #                         closing it: status 2
+#       mp3-music         as show-escape, with the music as MP3 under the music
+#                         file's own name (made with ffmpeg): BASS.dll tells
+#                         the format by the content and decodes it
 #       no-music          without the music file the show window opens and the
 #                         show runs, all black (no spectrum, no brightness);
 #                         Escape: status 0
@@ -71,7 +74,7 @@ if [ "${1:-}" = prefix ]; then
 fi
 
 if [ "${1:-}" != --inside ]; then
-  [ $# -eq 6 ] || { sed -n '2,22p' "$0"; exit 2; }
+  [ $# -eq 6 ] || { sed -n '2,25p' "$0"; exit 2; }
   [ -f "$2/.ombrix-ready" ] || { echo "FAIL: the Wine prefix $2 was not made (run: $0 prefix $2)"; exit 1; }
   exec xvfb-run -a -s "$screen" "$0" --inside "$@"
 fi
@@ -105,6 +108,12 @@ case $scenario in
   show-escape)
     [ -f "$music" ] || { echo "FAIL: no music file $music (build the host target ombrix_music)"; exit 1; }
     cp "$music" "$run_dir/"
+    ;;
+  mp3-music)
+    [ -f "$music" ] || { echo "FAIL: no music file $music (build the host target ombrix_music)"; exit 1; }
+    command -v ffmpeg >/dev/null || skip "ffmpeg is not installed"
+    ffmpeg -v error -i "$music" -t 40 -c:a libmp3lame -b:a 128k -f mp3 -y "$run_dir/$(basename "$music")" ||
+      { echo "FAIL: ffmpeg could not make the MP3"; exit 1; }
     ;;
   *) [ -f "$music" ] && cp "$music" "$run_dir/" ;;
 esac
@@ -230,7 +239,7 @@ case $scenario in
     press_until "$dialog" Escape program_ended
     expect_status 1
     ;;
-  show-escape)
+  show-escape | mp3-music)
     wait_for "settings dialog" window_visible dialog || finish
     dialog=$(find_window dialog)
     press_until "$dialog" Return window_visible show
