@@ -21,7 +21,7 @@ set(web_page_files
   ${CMAKE_SOURCE_DIR}/platform/web/page/dialog.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/warning.css
   ${CMAKE_SOURCE_DIR}/platform/web/page/warning.js
-  ${CMAKE_SOURCE_DIR}/platform/bass/webaudio_worklet.js)
+  ${CMAKE_SOURCE_DIR}/platform/bass/outputs/webaudio_worklet.js)
 set(web_page_outputs)
 foreach(file IN LISTS web_page_files)
   cmake_path(GET file FILENAME name)

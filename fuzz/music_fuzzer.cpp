@@ -14,9 +14,9 @@
 
 #include "fuzz/ogg_repair.h"
 #include "platform/api/bass_api.h"
-#include "platform/bass/arriving_file.h"
+#include "platform/bass/files/arriving_file.h"
 #include "platform/bass/bass_output.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/formats/vorbis_source.h"
 
 namespace {
 

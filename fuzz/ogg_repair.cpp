@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/bass/ogg_pages.h"
+#include "platform/bass/formats/ogg_pages.h"
 
 namespace fuzz {
 

@@ -10,7 +10,7 @@
 
 #include "platform/api/bass_api.h"
 #include "platform/bass/bass_output.h"
-#include "platform/bass/spectrum.h"
+#include "platform/bass/spectrum/spectrum.h"
 #include "tests/bass/ogg_writer.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "platform/api/bass_api.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/live/listen.h"
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/bass/bass_output.h"
 #include "platform/bass/library.h"
-#include "platform/bass/spectrum.h"
+#include "platform/bass/spectrum/spectrum.h"
 #include "platform/common/call_observer.h"
 
 using bass::Library;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/bass/music_search.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/files/music_search.h"
+#include "platform/bass/formats/vorbis_source.h"
 
 namespace bass {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/arriving_bytes.h"
+#include "platform/bass/files/arriving_bytes.h"
 #include "platform/bass/bass_output.h"
-#include "platform/bass/mixer.h"
-#include "platform/bass/output.h"
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
 #include "platform/bass/threads.h"
 
 namespace bass {

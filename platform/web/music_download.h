@@ -1,6 +1,6 @@
 // The show's music as the page downloads it: the page starts the download as
 // it opens, and hands each piece to the audio library as it arrives
-// (platform/bass/arriving_file.h), so the program opens its music stream
+// (platform/bass/files/arriving_file.h), so the program opens its music stream
 // while the rest is still on its way.
 #pragma once
 

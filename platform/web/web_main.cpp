@@ -4,7 +4,7 @@
 // learns how it ended.
 #include "platform/api/win32_api.h"
 #include "platform/bass/bass_output.h"
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 #include "platform/emulated/backend.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/web/music_download.h"

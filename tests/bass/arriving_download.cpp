@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/bass/arriving_file.h"
+#include "platform/bass/files/arriving_file.h"
 
 namespace bass_test {
 

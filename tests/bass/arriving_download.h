@@ -1,5 +1,5 @@
 // A music file handed to the audio library as the web page hands over its
-// download (platform/bass/arriving_file.h): its size first, then its bytes
+// download (platform/bass/files/arriving_file.h): its size first, then its bytes
 // piece by piece, each time the library waits for more.
 #pragma once
 

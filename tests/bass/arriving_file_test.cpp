@@ -4,7 +4,7 @@
 // a damaged page ends it before the page.
 #include <gtest/gtest.h>
 
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 #include "tests/bass/arriving_download.h"
 
 namespace bass_test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 #include "tests/bass/bass_test_support.h"
 
 namespace bass_test {

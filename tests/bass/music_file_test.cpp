@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/arriving_bytes.h"
-#include "platform/bass/music_file.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/files/arriving_bytes.h"
+#include "platform/bass/files/music_file.h"
+#include "platform/bass/formats/vorbis_source.h"
 #include "tests/bass/bass_test_support.h"
 #include "tests/bass/ogg_checksums.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bass/music_file.h"
-#include "platform/bass/music_search.h"
+#include "platform/bass/files/music_file.h"
+#include "platform/bass/files/music_search.h"
 #include "tests/bass/bass_test_support.h"
 
 namespace bass_test {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/bass/spectrum.h"
+#include "platform/bass/spectrum/spectrum.h"
 #include "tests/bass/bass_test_support.h"
 
 namespace bass_test {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/bass/linear_resampler.h"
+#include "platform/bass/mixing/linear_resampler.h"
 
 namespace {
 

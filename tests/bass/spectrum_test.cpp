@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/bass/spectrum.h"
+#include "platform/bass/spectrum/spectrum.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/bass/channel.h"
+#include "platform/bass/mixing/channel.h"
 #include "platform/bass/library.h"
 #include "platform/bass/live/pulse_capture.h"
 

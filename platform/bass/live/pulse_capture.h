@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bass/decoder.h"
+#include "platform/bass/mixing/decoder.h"
 
 namespace bass {
 

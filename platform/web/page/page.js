@@ -161,7 +161,7 @@
       }
     },
 
-    // The audio library's outputs (platform/bass/output_webaudio.cpp): what
+    // The audio library's outputs (platform/bass/outputs/output_webaudio.cpp): what
     // the audio worklet has played, render quanta it found empty, and when
     // the first sound was heard.
     audio() {

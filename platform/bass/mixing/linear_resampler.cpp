@@ -1,4 +1,4 @@
-#include "platform/bass/linear_resampler.h"
+#include "platform/bass/mixing/linear_resampler.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/bass/arriving_bytes.h"
+#include "platform/bass/files/arriving_bytes.h"
 
 #include <algorithm>
 #include <new>

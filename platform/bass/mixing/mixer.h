@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "platform/bass/channel.h"
-#include "platform/bass/spectrum.h"
+#include "platform/bass/mixing/channel.h"
+#include "platform/bass/spectrum/spectrum.h"
 #include "platform/bass/threads.h"
 
 namespace bass {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/bass/decoder.h"
-#include "platform/bass/linear_resampler.h"
-#include "platform/bass/spectrum.h"
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/mixing/decoder.h"
+#include "platform/bass/mixing/linear_resampler.h"
+#include "platform/bass/spectrum/spectrum.h"
+#include "platform/bass/formats/vorbis_source.h"
 
 namespace bass {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/formats/vorbis_source.h"
 
 namespace bass {
 

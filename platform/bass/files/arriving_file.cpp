@@ -1,4 +1,4 @@
-#include "platform/bass/arriving_file.h"
+#include "platform/bass/files/arriving_file.h"
 
 #include "platform/bass/library.h"
 

@@ -1,9 +1,9 @@
-#include "platform/bass/mixer.h"
+#include "platform/bass/mixing/mixer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/bass/output.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

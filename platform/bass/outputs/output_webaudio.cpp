@@ -21,8 +21,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/bass/mixer.h"
-#include "platform/bass/output.h"
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/bass/mixer.h"
-#include "platform/bass/output.h"
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
 #include "platform/bass/threads.h"
 
 namespace bass {

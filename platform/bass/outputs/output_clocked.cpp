@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/bass/channel.h"
-#include "platform/bass/mixer.h"
-#include "platform/bass/output.h"
+#include "platform/bass/mixing/channel.h"
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

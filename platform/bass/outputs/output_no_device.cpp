@@ -1,6 +1,6 @@
 // For builds without a sound device: the automatic choice always falls back
 // to the null output.
-#include "platform/bass/output.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

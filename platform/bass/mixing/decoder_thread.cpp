@@ -2,8 +2,8 @@
 // output.
 #include <memory>
 
-#include "platform/bass/decoder.h"
-#include "platform/bass/sample_ring.h"
+#include "platform/bass/mixing/decoder.h"
+#include "platform/bass/mixing/sample_ring.h"
 #include "platform/bass/threads.h"
 
 namespace bass {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bass/ogg_pages.h"
+#include "platform/bass/formats/ogg_pages.h"
 
 namespace bass {
 

@@ -1,4 +1,4 @@
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 
 #include <utility>
 

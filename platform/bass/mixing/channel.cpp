@@ -1,9 +1,9 @@
-#include "platform/bass/channel.h"
+#include "platform/bass/mixing/channel.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/bass/output.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

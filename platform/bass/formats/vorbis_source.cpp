@@ -1,4 +1,4 @@
-#include "platform/bass/vorbis_source.h"
+#include "platform/bass/formats/vorbis_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/bass/arriving_bytes.h"
-#include "platform/bass/ogg_pages.h"
-#include "platform/bass/stereo_downmix.h"
-#include "platform/bass/vorbis_headers.h"
+#include "platform/bass/files/arriving_bytes.h"
+#include "platform/bass/formats/ogg_pages.h"
+#include "platform/bass/mixing/stereo_downmix.h"
+#include "platform/bass/formats/vorbis_headers.h"
 #define STB_VORBIS_HEADER_ONLY
 #include "stb_vorbis.h"
 

@@ -1,4 +1,4 @@
-#include "platform/bass/music_search.h"
+#include "platform/bass/files/music_search.h"
 
 #include <sys/stat.h>
 

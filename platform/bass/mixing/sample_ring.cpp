@@ -1,4 +1,4 @@
-#include "platform/bass/sample_ring.h"
+#include "platform/bass/mixing/sample_ring.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/bass/alsa_messages.h"
-#include "platform/bass/mixer.h"
-#include "platform/bass/output.h"
+#include "platform/bass/outputs/alsa_messages.h"
+#include "platform/bass/mixing/mixer.h"
+#include "platform/bass/outputs/output.h"
 
 namespace bass {
 

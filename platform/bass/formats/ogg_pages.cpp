@@ -1,4 +1,4 @@
-#include "platform/bass/ogg_pages.h"
+#include "platform/bass/formats/ogg_pages.h"
 
 #include <array>
 #include <cstring>

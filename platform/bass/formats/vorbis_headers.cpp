@@ -1,4 +1,4 @@
-#include "platform/bass/vorbis_headers.h"
+#include "platform/bass/formats/vorbis_headers.h"
 
 #include <cmath>
 #include <cstring>

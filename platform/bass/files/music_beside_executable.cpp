@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/bass/music_file.h"
+#include "platform/bass/files/music_file.h"
 
 namespace bass {
 

@@ -1,4 +1,4 @@
-#include "platform/bass/alsa_messages.h"
+#include "platform/bass/outputs/alsa_messages.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // The decoder for platforms without threads: it decodes when the output asks
 // for frames, on the output's turn (the web page feeds its audio worklet from
 // the page's main thread, between the program's frames).
-#include "platform/bass/decoder.h"
+#include "platform/bass/mixing/decoder.h"
 
 namespace bass {
 

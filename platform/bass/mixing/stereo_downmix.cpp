@@ -1,4 +1,4 @@
-#include "platform/bass/stereo_downmix.h"
+#include "platform/bass/mixing/stereo_downmix.h"
 
 namespace bass {
 
