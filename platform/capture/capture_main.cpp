@@ -11,8 +11,8 @@
 
 #include "show/images/embedded_images.h"
 #include "platform/bass/bass_output.h"
-#include "platform/bass/live/listen.h"
 #include "platform/bass/files/music_file.h"
+#include "platform/bass/live/listen.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/api/win32_api.h"
-#include "platform/bass/live/listen.h"
 #include "platform/bass/files/music_file.h"
+#include "platform/bass/live/listen.h"
 #include "platform/common/huge_pages.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"

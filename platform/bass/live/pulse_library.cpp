@@ -8,11 +8,15 @@ namespace bass {
 
 namespace {
 
-// Looks each name up in `library`; false at the first one missing.
+// One library opened, and its calls looked up; failure() names the first
+// thing missing.
 class Loader {
 public:
     explicit Loader(const char* file) : file_(file), handle_(dlopen(file, RTLD_NOW | RTLD_LOCAL)) {
-        if (!handle_) failure_ = std::string(file) + " cannot be loaded (" + dlerror() + ")";
+        if (!handle_) {
+            const char* why = dlerror();
+            failure_ = std::string(file) + " cannot be loaded (" + (why ? why : "no reason given") + ")";
+        }
     }
 
     template <typename Pointer>
