@@ -129,10 +129,12 @@ check "--listen=help without a server says so, status 69" $? "(status $status: $
 # The server goes away half-way: the spectrum falls silent, the run ends.
 paplay long-tone.wav 2>/dev/null &
 player=$!
-start_run stopping 8 --listen=mic
+# (Long enough that the server goes away well before the end, however busy
+# the machine: the run keeps to the wall clock.)
+start_run stopping 20 --listen=mic
 check "the listening show starts again (mic: the server's default source)" $?
 for _ in $(seq 1 100); do
-  "$here/spectrum_of_trace.py" stopping.jsonl 2>/dev/null | awk '$2 > 0.1 {found=1} END {exit !found}' && break
+  grep -q '"55":0\.[1-9]' stopping.jsonl && break  # the tone has come
   sleep 0.1
 done
 stop_private_pulse
