@@ -508,7 +508,10 @@ class ListenTest(PageTest):
             time.sleep(0.2)
 
     def noise_file(self):
-        """Ten seconds of white noise, stereo 16-bit at 44.1 kHz."""
+        """Ten seconds of a 345 Hz tone (bin 16 of the show's spectrum, which
+        lights the picture on its own, as Firefox's fake tone) in white noise,
+        stereo 16-bit at 44.1 kHz."""
+        import math
         import random
         import struct
         import wave
@@ -518,7 +521,8 @@ class ListenTest(PageTest):
             out.setnchannels(2)
             out.setsampwidth(2)
             out.setframerate(44100)
-            samples = [int(generator.uniform(-0.4, 0.4) * 32767) for _ in range(2 * 44100 * 10)]
+            samples = [int((0.3 * math.sin(2 * math.pi * 345 * (i // 2) / 44100) + generator.uniform(-0.1, 0.1))
+                           * 32767) for i in range(2 * 44100 * 10)]
             out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
         return path
 
