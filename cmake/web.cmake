@@ -21,6 +21,7 @@ set(web_page_files
   ${CMAKE_SOURCE_DIR}/platform/web/page/page.css
   ${CMAKE_SOURCE_DIR}/platform/web/page/page.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/dialog.js
+  ${CMAKE_SOURCE_DIR}/platform/web/page/listen.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/warning.css
   ${CMAKE_SOURCE_DIR}/platform/web/page/warning.js
   ${CMAKE_SOURCE_DIR}/platform/bass/outputs/webaudio_worklet.js)

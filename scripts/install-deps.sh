@@ -13,7 +13,7 @@
 set -euo pipefail
 want=${1:---all}
 show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev zlib1g-dev
-           libmpg123-dev libflac-dev libopusfile-dev libogg-dev)
+           libmpg123-dev libflac-dev libopusfile-dev libogg-dev libpulse-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth x11-utils clang libclang-rt-14-dev emscripten chromium firefox-esr python3

@@ -45,7 +45,7 @@ bool Library::init(int device) {
         active_ = OutputKind::virtual_clock;
         return true;
     }
-    if (device != kNoSound && selected_ == OutputKind::automatic) {
+    if (device != kNoSound && selected_ == OutputKind::automatic && !opener_) {
         output_ = open_device_output(mixer_);
         if (!output_ && !reporting_program_.empty()) {
             std::fprintf(stderr, "%s: no sound device could be opened; the show plays without sound\n",
@@ -72,6 +72,7 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
     if (in_sink) return 0;
     Lock lock(mutex_);
     if (!output_ || !path) return 0;
+    if (opener_) return add_channel(opener_(opener_argument_, reporting_program_));
     std::string located;
     if (!music_file_.empty()) {
         path = music_file_.c_str();
@@ -93,7 +94,10 @@ uint32_t Library::create_stream(const char* path, uint32_t offset, uint32_t leng
         std::fprintf(stderr, "%s: music file %s lasts %.0f s, the show %.0f s: the picture goes dark when the music ends\n",
                      reporting_program_.c_str(), path, opened.seconds, show_seconds_);
     }
-    auto channel = Channel::start(std::move(opened.source));
+    return add_channel(Channel::start(std::move(opened.source)));
+}
+
+uint32_t Library::add_channel(std::unique_ptr<Channel> channel) {
     if (!channel) return 0;
     const uint32_t handle = ++last_handle_;
     mixer_.add(handle, std::move(channel));
@@ -178,6 +182,12 @@ void Library::use_music_file(const char* path, double show_seconds) {
 void Library::report_music_failures(const char* program_name) {
     Lock lock(mutex_);
     reporting_program_ = program_name ? program_name : "";
+}
+
+void Library::open_streams_with(ChannelOpener opener, std::string argument) {
+    Lock lock(mutex_);
+    opener_ = opener;
+    opener_argument_ = std::move(argument);
 }
 
 void Library::search_music_in(std::vector<std::string> folders) {

@@ -37,12 +37,19 @@ public:
     void use_music_file(const char* path, double show_seconds);
     void report_music_failures(const char* program_name);
     void search_music_in(std::vector<std::string> folders);
+    // Streams made by `opener` (given `argument` and the reporting program's
+    // name) in place of files, and no sound device (live/listen.h); null:
+    // files again.
+    using ChannelOpener = std::unique_ptr<Channel> (*)(const std::string& argument, const std::string& program);
+    void open_streams_with(ChannelOpener opener, std::string argument);
     // Its own counts keep it apart from the lock: its bytes arrive while
     // BASS_StreamCreateFile waits for them.
     ArrivingFile& arriving_file() { return arriving_; }
 
 private:
     Library() = default;
+    // A handle for the channel (0 for none), under the lock.
+    uint32_t add_channel(std::unique_ptr<Channel> channel);
 
     Mutex mutex_;
     OutputKind selected_ = OutputKind::automatic;
@@ -57,6 +64,8 @@ private:
     std::vector<std::string> music_folders_;  // where else the program's file is looked for
     double show_seconds_ = 0.0;
     std::string reporting_program_;  // empty: open failures are not reported
+    ChannelOpener opener_ = nullptr;
+    std::string opener_argument_;
     ArrivingFile arriving_;
 };
 

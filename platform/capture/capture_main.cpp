@@ -1,14 +1,18 @@
 // ombrix-capture: the show, unchanged, on the capture platform.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "show/images/embedded_images.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/files/music_file.h"
+#include "platform/bass/live/listen.h"
 #include "platform/capture/audio_recorder.h"
 #include "platform/capture/capture_backend.h"
 #include "platform/capture/capture_options.h"
@@ -99,6 +103,9 @@ int main(int argc, char** argv)
     if (!options.music_path.empty()) {
         bass::use_music_file(options.music_path.c_str(), kShowLengthMs / 1000.0);
     }
+    if (options.listen) {
+        bass::listen_to(options.listen_source.c_str());
+    }
 
     if (options.output == capture::OutputKind::none && !options.flash_report) {
         std::fputs("ombrix-capture: no --out given, so no frames are written\n", stderr);
@@ -106,7 +113,19 @@ int main(int argc, char** argv)
     emulated::set_gentle_presentation(options.gentle);
 
     capture::CaptureBackend backend(options, settings_answers(options));
-    if (!backend.open([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); })) {
+    // Listening, the clock is held back to the wall clock from its first move
+    // on, so the sound captured is the sound of that moment.
+    std::optional<std::chrono::steady_clock::time_point> wall_start;
+    auto audio_clock = [&](int64_t elapsed_ms) {
+        if (options.listen) {
+            if (!wall_start) {
+                wall_start = std::chrono::steady_clock::now() - std::chrono::milliseconds(elapsed_ms);
+            }
+            std::this_thread::sleep_until(*wall_start + std::chrono::milliseconds(elapsed_ms));
+        }
+        bass::virtual_set_time_ms(static_cast<double>(elapsed_ms));
+    };
+    if (!backend.open(audio_clock)) {
         return complain(backend.error(), backend.error_status());
     }
     if (options.windowed) {

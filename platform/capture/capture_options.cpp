@@ -171,6 +171,12 @@ private:
             options_.flash_report_csv = value.value_or("");
             return;
         }
+        if (flag == "--listen") {
+            // A switch with an optional value: "--listen=SOURCE".
+            options_.listen = true;
+            options_.listen_source = value.value_or("");
+            return;
+        }
         if (const auto* toggle = find_named(kSwitches, flag)) {
             if (value) {
                 fail(flag + " takes no value");
@@ -288,6 +294,9 @@ private:
             if (*options_.duration_frames < 1) {
                 return fail("--duration must cover at least one frame");
             }
+        }
+        if (options_.listen && !options_.music_path.empty()) {
+            return fail("--music and --listen exclude each other");
         }
         if (client_size_given_ && !options_.windowed) {
             return fail("--client-size needs --windowed: full screen shows the whole display");
@@ -407,6 +416,11 @@ Music, display and keys:
                       MP2, MP1, Ogg Vorbis, Ogg Opus, FLAC, WAV or AIFF, told
                       by its content (one that cannot be played is reported;
                       the show runs silent)
+  --listen[=SOURCE]   the music stream is what a sound source hears now, as
+                      `ombrix --listen` takes it (no value: what the desktop
+                      plays; "mic": the default input; else a source's name),
+                      and the virtual clock follows the wall clock: presents
+                      are held back until their time has come
   --depth N           display depth: 32 (default), 24, 16 or 15 bits
   --press KEY@WHEN    KEY escape or pause, pressed at frame WHEN ("pause@120")
                       or at a virtual time ("escape@65s"); repeatable

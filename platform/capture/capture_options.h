@@ -42,6 +42,8 @@ struct CaptureOptions {
     bool lossless = false;  // video: every pixel kept (FFV1) and the sound as FLAC
     std::string export_images_dir;
     std::string music_path;  // empty: the show's own music file
+    bool listen = false;     // the music stream captures listen_source, on the wall clock
+    std::string listen_source;
     bool gentle = false;     // the presented pictures smoothed (platform/emulated/gentle_presentation.h)
     bool flash_report = false;
     std::string flash_report_csv;  // empty: no per-second figures

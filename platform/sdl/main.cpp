@@ -7,6 +7,7 @@
 
 #include "platform/api/win32_api.h"
 #include "platform/bass/files/music_file.h"
+#include "platform/bass/live/listen.h"
 #include "platform/common/huge_pages.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
@@ -19,8 +20,10 @@ namespace {
 
 constexpr int kStatusUsage = 64;
 
-constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE]
-  or:  ombrix --help | --version
+constexpr int kStatusNoSoundServer = 69;
+
+constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE | --listen[=SOURCE]]
+  or:  ombrix --listen=help | --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
 It plays the music file (brumlin121004-skavremix.ogg) of the current folder,
@@ -44,6 +47,17 @@ It can trigger seizures in people with photosensitive epilepsy. Watch it with
                 cannot be played is reported on stderr and the show runs
                 without music; one shorter than the show (1,095 s) leaves the
                 picture dark once it ends.
+  --listen[=SOURCE]
+                the picture follows what a sound source hears now instead of
+                the music file, through PulseAudio (or PipeWire): without
+                SOURCE what the desktop plays (the monitor of the default
+                output), with "mic" the default input, else the source of
+                that name. Nothing is played back; the picture follows the
+                sound some 50 ms late. Any music drives the flicker: the
+                warning above holds for it too. Without a sound server or
+                such a source one line says so and the show runs without
+                music; the show's length and loop are the same.
+  --listen=help list the sound server's sources and exit (69 without one)
   --help        print this and exit
   --version     print the version and exit
 
@@ -53,7 +67,8 @@ Pause toggles the frame counter and Escape ends the show.
 Exit status: 0 after Escape or the show's end, 1 when the dialog was left
 without OK, 2 when the audio library has another version, 3 when there is no
 display (the video drivers that show nothing, offscreen and dummy, are only
-used when named in SDL_VIDEODRIVER), 64 for a bad command line.
+used when named in SDL_VIDEODRIVER), 64 for a bad command line, 69 for
+--listen=help without a sound server.
 )";
 
 int usage_error(const std::string& message)
@@ -67,6 +82,7 @@ int usage_error(const std::string& message)
 int main(int argc, char** argv)
 {
     const char* music = nullptr;
+    const char* listen = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -81,6 +97,10 @@ int main(int argc, char** argv)
             emulated::set_gentle_presentation(true);
             continue;
         }
+        if (argument == "--listen" || argument.rfind("--listen=", 0) == 0) {
+            listen = argument == "--listen" ? "" : argv[i] + std::strlen("--listen=");
+            continue;
+        }
         if (argument != "--music" && argument.rfind("--music=", 0) != 0) {
             return usage_error("unknown argument " + argument);
         }
@@ -90,12 +110,28 @@ int main(int argc, char** argv)
             return usage_error("--music needs a file");
         }
     }
+    if (music && listen) {
+        return usage_error("--music and --listen exclude each other");
+    }
+    if (listen && std::strcmp(listen, "help") == 0) {
+        std::string listing;
+        std::string error;
+        if (!bass::list_sound_sources(listing, error)) {
+            std::fprintf(stderr, "ombrix: no sound server to list the sources of: %s\n", error.c_str());
+            return kStatusNoSoundServer;
+        }
+        std::fputs(listing.c_str(), stdout);
+        return 0;
+    }
     // Without a display, say so before the show spends time on its pictures.
     ensure_video();
     bass::report_music_failures("ombrix");
     bass::search_music_beside_executable();
     if (music) {
         bass::use_music_file(music, kShowLengthMs / 1000.0);
+    }
+    if (listen) {
+        bass::listen_to(listen);
     }
     // Test switch: the settings dialog offers its fullscreen box, which the
     // dialog keeps disabled, so a test can untick it and run the show windowed.

@@ -7,6 +7,7 @@
 #include "platform/bass/files/music_file.h"
 #include "platform/emulated/backend.h"
 #include "platform/emulated/gentle_presentation.h"
+#include "platform/web/listening.h"
 #include "platform/web/music_download.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/viewing_choice.h"
@@ -25,6 +26,7 @@ int main()
     web::receive_music_download(kMusicFileName);
     emulated::use_backend(&backend);
     emulated::set_gentle_presentation(web::wait_for_viewing_choice());
+    web::listen_if_chosen();
     const int status = run_show(GetModuleHandleA(nullptr));
     emulated::use_backend(nullptr);
     web::page_show_ended(status);

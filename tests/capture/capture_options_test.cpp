@@ -58,6 +58,16 @@ TEST(CaptureOptions, ReadsEveryFlagInBothSpellings)
          }},
         {"a music file in place of the show's own", {"--music", "my.ogg", "--duration=1"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.music_path, "my.ogg"); }},
+        {"listening to what the desktop plays", {"--listen", "--duration=1"},
+         [](const CaptureOptions& o) {
+             EXPECT_TRUE(o.listen);
+             EXPECT_EQ(o.listen_source, "");
+         }},
+        {"listening to a source by name", {"--listen=desk.monitor", "--duration=1"},
+         [](const CaptureOptions& o) {
+             EXPECT_TRUE(o.listen);
+             EXPECT_EQ(o.listen_source, "desk.monitor");
+         }},
         {"a video by its extension, any case", {"--out", "show.MP4", "--no-loop"},
          [](const CaptureOptions& o) { EXPECT_EQ(o.output, OutputKind::video_file); }},
         {"a QuickTime video", {"--out", "show.mov", "--no-loop"},
@@ -148,6 +158,7 @@ TEST(CaptureOptions, RefusesWhatItCannotDoWithAMessageNamingTheFlag)
         {{"--lossless", "--out", "show.mp4", "--no-loop"}, "--lossless writes Matroska only"},
         {{"--lossless", "--out", "frames", "--no-loop"}, "--lossless writes Matroska only"},
         {{"--lossless", "--no-loop"}, "--lossless writes Matroska only"},
+        {{"--listen", "--music", "my.ogg", "--no-loop"}, "--music and --listen exclude each other"},
         // One showing at 10 fps: 10,950 frames of the show, the pass past its
         // end and, full screen, two clearing flips.
         {{"--no-loop", "--fps", "10", "--from", "10954"}, "--from 10954 is past the end of the show"},
@@ -169,7 +180,7 @@ TEST(CaptureOptions, UsageNamesEveryFlag)
     const std::string usage = capture_usage();
     for (const char* flag : {"--out", "--trace", "--progress", "--export-images", "--fps", "--from", "--duration",
                              "--clock-start", "--brighter", "--no-loop", "--windowed", "--client-size", "--cancel",
-                             "--depth", "--press", "--music", "--lossless", "--gentle", "--flash-report", "--version"}) {
+                             "--depth", "--press", "--music", "--listen", "--lossless", "--gentle", "--flash-report", "--version"}) {
         EXPECT_NE(usage.find(flag), std::string::npos) << flag;
     }
 }

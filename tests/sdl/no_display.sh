@@ -39,4 +39,7 @@ done <<'CASES'
 --music|64|--music needs a file
 --bogus|64|unknown argument --bogus
 --music x.ogg --verbose|64|unknown argument --verbose
+--help|0|--listen\[=SOURCE\]
+--listen|3|no display is available
+--listen=mic --music x.ogg|64|--music and --listen exclude each other
 CASES

@@ -33,7 +33,7 @@ class Firefox(Browser):
 
     name = "firefox"
 
-    def __init__(self, executable=None, window_size=(1280, 1024), reduced_motion=False):
+    def __init__(self, executable=None, window_size=(1280, 1024), reduced_motion=False, extra_prefs=None):
         executable = executable or shutil.which("firefox-esr") or shutil.which("firefox")
         if not executable:
             raise ProtocolError("firefox-esr is not installed: run scripts/install-deps.sh --all")
@@ -41,6 +41,7 @@ class Firefox(Browser):
         with open(os.path.join(self.profile, "user.js"), "w") as prefs:
             # A viewer who asked the system for reduced motion.
             preferences = dict(PROFILE_PREFERENCES, **({"ui.prefersReducedMotion": 1} if reduced_motion else {}))
+            preferences.update(extra_prefs or {})
             for name, value in preferences.items():
                 prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
         self.stderr = open(os.path.join(self.profile, "stderr.txt"), "w+")

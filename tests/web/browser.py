@@ -69,13 +69,21 @@ class Browser:
         self.close()
 
 
-def launch(name, window_size=(1280, 1024), reduced_motion=False):
+def launch(name, window_size=(1280, 1024), reduced_motion=False, fake_microphone=None):
     """A new headless browser of this name (one of BROWSERS) with one page;
-    with reduced_motion its pages see `prefers-reduced-motion: reduce`."""
+    with reduced_motion its pages see `prefers-reduced-motion: reduce`; with
+    fake_microphone (a WAV file) getUserMedia gives a fake microphone without
+    asking: Chromium's plays that file, Firefox's its own tone (at 345 Hz, bin
+    16 of the show's spectrum, which lights the picture alone), which needs a
+    sound server."""
     if name == "chromium":
         import cdp
-        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion)
+        flags = ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
+                 f"--use-file-for-fake-audio-capture={fake_microphone}"] if fake_microphone else []
+        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion, extra_flags=flags)
     if name == "firefox":
         import bidi
-        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion)
+        prefs = {"media.navigator.streams.fake": True, "media.navigator.permission.disabled": True,
+                 "media.navigator.audio.fake_frequency": 345} if fake_microphone else {}
+        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion, extra_prefs=prefs)
     raise ValueError(f"unknown browser {name!r}: one of {', '.join(BROWSERS)}")

@@ -116,8 +116,9 @@ class PageTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.site.close()
 
-    def open_page(self, query="", window_size=(1280, 1024), site=None, reduced_motion=False):
-        browser = browsers.launch(options.browser, window_size, reduced_motion=reduced_motion)
+    def open_page(self, query="", window_size=(1280, 1024), site=None, reduced_motion=False, fake_microphone=None):
+        browser = browsers.launch(options.browser, window_size, reduced_motion=reduced_motion,
+                                  fake_microphone=fake_microphone)
         self.addCleanup(browser.close)
         self.addCleanup(lambda: self.report_console(browser))
         browser.navigate((site or self.site).url + query)
@@ -490,7 +491,7 @@ class LoadingTest(PageTest):
 class SiteTest(unittest.TestCase):
     """The build's folder is the site to publish, and nothing else."""
 
-    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "ombrix-web.js",
+    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "listen.js", "ombrix-web.js",
                   "ombrix-web.wasm", "webaudio_worklet.js", "LICENSES.txt", MUSIC_FILE}
 
     def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
@@ -499,6 +500,101 @@ class SiteTest(unittest.TestCase):
         for name in self.SITE_FILES - {MUSIC_FILE}:
             with open(os.path.join(options.site, name), "rb") as site_file:
                 self.assertNotIn(repository.encode(), site_file.read(), name)
+
+
+class ListenTest(PageTest):
+    """"Listen (microphone)": the show's picture follows a fake microphone."""
+
+    def start_private_sound_server(self):
+        """A PulseAudio daemon of the test's own (Firefox's fake microphone
+        needs a server), as tests/live/private_pulse.sh starts it."""
+        if not shutil.which("pulseaudio"):
+            self.skipTest("pulseaudio is missing")
+        folder = tempfile.mkdtemp(prefix="ombrix-pulse-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        runtime = os.path.join(folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        saved = {name: os.environ.get(name) for name in ("XDG_RUNTIME_DIR", "PULSE_SERVER", "PULSE_RUNTIME_PATH")}
+        os.environ.update(XDG_RUNTIME_DIR=runtime, PULSE_SERVER=f"unix:{runtime}/native",
+                          PULSE_RUNTIME_PATH=os.path.join(runtime, "pulse"))
+
+        def restore():
+            for name, value in saved.items():
+                if value is None:
+                    os.environ.pop(name, None)
+                else:
+                    os.environ[name] = value
+        self.addCleanup(restore)
+        server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", f"module-native-protocol-unix socket={runtime}/native auth-anonymous=1",
+             "-L", "module-null-sink sink_name=desk"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def stop():
+            server.terminate()
+            server.wait(timeout=10)
+        self.addCleanup(stop)
+        deadline = time.time() + 20
+        while subprocess.run(["pactl", "info"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            if time.time() > deadline or server.poll() is not None:
+                self.fail("the private PulseAudio daemon did not answer")
+            time.sleep(0.2)
+
+    def noise_file(self):
+        """Ten seconds of a 345 Hz tone (bin 16 of the show's spectrum, which
+        lights the picture on its own, as Firefox's fake tone) in white noise,
+        stereo 16-bit at 44.1 kHz."""
+        import math
+        import random
+        import struct
+        import wave
+        path = os.path.join(options.keep, "fake-microphone.wav")
+        generator = random.Random(27)
+        with wave.open(path, "wb") as out:
+            out.setnchannels(2)
+            out.setsampwidth(2)
+            out.setframerate(44100)
+            samples = [int((0.3 * math.sin(2 * math.pi * 345 * (i // 2) / 44100) + generator.uniform(-0.1, 0.1))
+                           * 32767) for i in range(2 * 44100 * 10)]
+            out.writeframes(struct.pack(f"<{len(samples)}h", *samples))
+        return path
+
+    def test_listen_plays_from_the_fake_microphone_lit(self):
+        if options.browser == "firefox":
+            self.start_private_sound_server()
+        browser = self.open_page(fake_microphone=self.noise_file())
+        self.wait_for_warning(browser)
+        browser.click_element("#listen")
+        self.assertTrue(browser.evaluate("document.getElementById('listen').checked"))
+        browser.click_element("#watch-as-made")
+        browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
+        self.assertEqual(browser.evaluate("[ombrixPage.listening.state, ombrixPage.listening.reason]"), ["on", ""])
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show to start after OK")
+        browser.wait_for("ombrixPage.listening.pushed > 44100", timeout=20, what="a second from the microphone")
+        deadline = time.time() + 20
+        while True:
+            width, _, rgb = canvas_rgb(browser)
+            lit, mean = region_stats(rgb, width, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
+                                     WINDOW_TOP + WINDOW_HEIGHT)
+            if mean > 8 or time.time() > deadline:
+                break
+            time.sleep(0.5)
+        save_canvas(browser, self.keep("listening.png"))
+        self.assertGreater(mean, 8, "the panorama is not lit by the microphone (its samples' peak: "
+                           f"{browser.evaluate('ombrixPage.listening.peak')})")
+        self.assertFalse(browser.evaluate("document.getElementById('listen-notice').hidden"))
+
+    def test_without_a_secure_page_it_says_why_and_plays_the_music(self):
+        # The tests' server is on 127.0.0.1, a secure origin: the page is told otherwise.
+        browser = self.open_page()
+        self.wait_for_warning(browser)
+        browser.evaluate("Object.defineProperty(window, 'isSecureContext', {value: false}), true")
+        browser.click_element("#listen")
+        browser.click_element("#watch-as-made")
+        browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
+        self.assertEqual(browser.evaluate("ombrixPage.listening.state"), "refused")
+        self.assertIn("secure page", browser.evaluate("document.getElementById('listen-notice').textContent"))
 
 
 def main():

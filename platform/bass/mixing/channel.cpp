@@ -41,8 +41,12 @@ Channel::Channel(unsigned source_rate, std::unique_ptr<Decoder> decoder)
 std::unique_ptr<Channel> Channel::start(std::unique_ptr<Source> source) {
     const unsigned rate = source->source_rate();
     std::unique_ptr<Decoder> decoder = Decoder::start(std::move(source));
+    return start(rate, std::move(decoder));
+}
+
+std::unique_ptr<Channel> Channel::start(unsigned source_rate, std::unique_ptr<Decoder> decoder) {
     if (!decoder) return nullptr;
-    return std::unique_ptr<Channel>(new Channel(rate, std::move(decoder)));
+    return std::unique_ptr<Channel>(new Channel(source_rate, std::move(decoder)));
 }
 
 Channel::~Channel() = default;

@@ -20,6 +20,8 @@ class Channel {
 public:
     // Null when the decoder cannot start.
     static std::unique_ptr<Channel> start(std::unique_ptr<Source> source);
+    // Over a decoder of another kind (a live capture, live/), at its rate.
+    static std::unique_ptr<Channel> start(unsigned source_rate, std::unique_ptr<Decoder> decoder);
     ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
