@@ -457,7 +457,7 @@ class LoadingTest(PageTest):
 class SiteTest(unittest.TestCase):
     """The build's folder is the site to publish, and nothing else."""
 
-    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "ombrix-web.js",
+    SITE_FILES = {"index.html", "page.css", "page.js", "music.js", "dialog.js", "warning.css", "warning.js", "ombrix-web.js",
                   "ombrix-web.wasm", "webaudio_worklet.js", MUSIC_FILE}
 
     def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
