@@ -14,7 +14,7 @@ show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth x11-utils clang libclang-rt-14-dev emscripten chromium firefox-esr python3
-           pulseaudio pulseaudio-utils)
+           pulseaudio pulseaudio-utils npm)
 web_pkgs=(emscripten python3)
 package_pkgs=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 emscripten python3 zip unzip
               dpkg-dev help2man desktop-file-utils)
@@ -27,12 +27,21 @@ case "$want" in
   -h|--help) sed -n 2,9p "$0"; exit 0 ;;
   *) echo "install-deps: unknown option $want" >&2; exit 2 ;;
 esac
+# The browser tests' npm packages (tests/web/package.json: axe-core), at the
+# versions of its package-lock.json.
+npm_packages() {
+  [ "$want" = --all ] || return 0
+  [ -d "$(dirname "$0")/../tests/web/node_modules/axe-core" ] && return 0
+  echo "install-deps: installing the browser tests' npm packages"
+  npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
+}
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
+  npm_packages
   exit 0
 fi
 sudo=""
@@ -41,3 +50,4 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+npm_packages

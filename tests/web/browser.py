@@ -3,9 +3,11 @@ headless Chromium over its DevTools protocol (cdp.py) or Firefox over
 WebDriver BiDi (bidi.py), each the system's own package and a fresh profile.
 
 Every browser here: navigate(url), evaluate(expression) -> its JSON value
-(promises awaited), console_messages(), press(key) for "Escape", "Pause",
-"Enter", click(x, y) with the mouse and tap(x, y) with a finger (CSS pixels
-of the page), screenshot(path) of the page as PNG, close()."""
+(promises awaited), console_messages(), press(key, shift=False) for
+"Escape", "Pause", "Enter", "Tab", "Space", click(x, y) with the mouse and
+tap(x, y) with a finger (CSS pixels of the page), add_init_script(source)
+run in every page before its own scripts, screenshot(path) of the page as
+PNG, close(). Chromium's also gives accessibility_tree()."""
 
 import json
 import shutil
@@ -69,13 +71,16 @@ class Browser:
         self.close()
 
 
-def launch(name, window_size=(1280, 1024), reduced_motion=False):
+def launch(name, window_size=(1280, 1024), reduced_motion=False, device_pixel_ratio=None):
     """A new headless browser of this name (one of BROWSERS) with one page;
-    with reduced_motion its pages see `prefers-reduced-motion: reduce`."""
+    with reduced_motion its pages see `prefers-reduced-motion: reduce`; with
+    device_pixel_ratio a phone's screen of window_size CSS pixels."""
     if name == "chromium":
         import cdp
-        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion)
+        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion,
+                            device_pixel_ratio=device_pixel_ratio)
     if name == "firefox":
         import bidi
-        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion)
+        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion,
+                            device_pixel_ratio=device_pixel_ratio)
     raise ValueError(f"unknown browser {name!r}: one of {', '.join(BROWSERS)}")

@@ -144,6 +144,7 @@
       Object.assign(this, {source, total: null, received: 0, chunks: [], done: false, failure: null});
       element("music").classList.remove("failed");
       element("music").hidden = false;
+      element("notice").hidden = true;  // what it said of the source before
       if (this.started) {
         this.started = false;
         this.start();

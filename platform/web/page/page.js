@@ -177,8 +177,10 @@
       if (!output) return null;
       // live: the worklet plays the mixer's frames now; heard: that frame
       // (null when the music goes by the wall clock), at performance.now() `at`.
+      // music: the frame the show's music is at, by the sound or the wall clock.
       return {played: output.played, underruns: output.underruns, firstSoundAt: output.firstSoundAt,
-              state: output.context.state, heard: output.liveFrame(), at: performance.now()};
+              state: output.context.state, heard: output.liveFrame(), music: output.heardFrame(),
+              at: performance.now()};
     },
   };
   window.ombrixPage = page;
