@@ -59,7 +59,7 @@
   // --- the accessible controls -------------------------------------------------
 
   let mirrored = [];      // {control, node, focusable} per control of the model, in its order
-  let pointerAt = -Infinity;  // when a pointer last pressed or let go on the dialog
+  let pressed = null;  // where a pointer last pressed on the dialog: a mirror's node, or null
 
   function makeMirror(control, index) {
     let node, focusable = null;
@@ -88,7 +88,9 @@
     node.addEventListener("pointerup", (event) => { if (event.button === 0) onDialogPointer(event, 2); });
     node.addEventListener("click", (event) => {
       event.preventDefault();  // the model decides; its redraw sets the state
-      if (performance.now() - pointerAt > 1000) clickControl(index);
+      // A pointer's click was the model's as it pressed and let go.
+      if (pressed !== node || event.detail === 0) clickControl(index);
+      pressed = null;
     });
     focusable.addEventListener("focus", () => page.drawDialog(page.dialogControls));
     focusable.addEventListener("blur", () => page.drawDialog(page.dialogControls));
@@ -302,8 +304,10 @@
     const box = dialogCanvas.getBoundingClientRect();
     const x = Math.floor((event.clientX - box.left) / box.width * dialog.width) - dialog.clientX;
     const y = Math.floor((event.clientY - box.top) / box.height * dialog.height) - dialog.clientY;
-    if (action === 1) event.currentTarget.setPointerCapture(event.pointerId);
-    if (action !== 0) pointerAt = performance.now();
+    if (action === 1) {
+      event.currentTarget.setPointerCapture(event.pointerId);
+      pressed = event.currentTarget === dialogCanvas ? null : event.currentTarget;
+    }
     page.queuePointer(action, x, y);
     if (action !== 1 || event.currentTarget === dialogCanvas) event.preventDefault();
   }
