@@ -717,8 +717,8 @@ class DialogAccessTest(PageTest):
         browser.press("Tab", shift=True)
         self.assertEqual(browser.evaluate(focused), visited[2])
         # A clearly visible focus frame, and the drawn one where the keys go.
-        frame = browser.evaluate("(() => { const s = getComputedStyle(document.activeElement.closest('.dialog-control'));"
-                                 " return [s.outlineStyle, parseFloat(s.outlineWidth)]; })()")
+        frame = browser.evaluate("(() => { const s = getComputedStyle(document.activeElement.closest('.dialog-control')"
+                                 ".querySelector('.focus-frame')); return [s.outlineStyle, parseFloat(s.outlineWidth)]; })()")
         self.assertEqual(frame[0], "solid")
         self.assertGreaterEqual(frame[1], 3)
         browser.screenshot(self.keep("dialog-focus.png"))

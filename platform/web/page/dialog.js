@@ -83,6 +83,10 @@
       return {control, node, focusable};
     }
     node.className = "dialog-control";
+    // The page's focus frame, around the control as drawn.
+    const frame = document.createElement("span");
+    frame.className = "focus-frame";
+    node.append(frame);
     node.addEventListener("pointerdown", (event) => { if (event.button === 0) onDialogPointer(event, 1); });
     node.addEventListener("pointermove", (event) => onDialogPointer(event, 0));
     node.addEventListener("pointerup", (event) => { if (event.button === 0) onDialogPointer(event, 2); });
@@ -119,6 +123,9 @@
       const middleY = (dialog.clientY + control.y + control.height / 2) * unit;
       Object.assign(node.style, {left: `${middleX - width / 2}px`, top: `${middleY - height / 2}px`,
                                  width: `${width}px`, height: `${height}px`});
+      Object.assign(node.querySelector(".focus-frame").style, {
+        left: `${(width - control.width * unit) / 2}px`, top: `${(height - control.height * unit) / 2}px`,
+        width: `${control.width * unit}px`, height: `${control.height * unit}px`});
     }
   }
 
