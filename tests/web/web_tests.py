@@ -501,16 +501,22 @@ class SoundTest(PageTest):
         return browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.music]; })()")
 
     def wait_until_heard(self, browser):
+        """The sound flows, and has flowed for a while."""
         browser.wait_for("ombrixPage.audio() && ombrixPage.audio().heard !== null", timeout=20,
                          what="the sound to flow")
+        time.sleep(1.5)
 
     def assert_in_step(self, browser, reference):
         """What is heard now is where the music was going from `reference`
         (music_at) by the wall clock, the show's clock."""
-        at, heard = browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.heard]; })()")
-        self.assertIsNotNone(heard, "no sound flows")
-        lag = (reference[1] + (at - reference[0]) * OUTPUT_RATE / 1000 - heard) / OUTPUT_RATE
-        self.assertLess(abs(lag), 0.1, f"the music heard is {lag:.3f} s behind the show's clock")
+        lags = []
+        for _ in range(7):  # the median over a second and a half: one reading moves with the reports
+            at, heard = browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.heard]; })()")
+            self.assertIsNotNone(heard, "no sound flows")
+            lags.append((reference[1] + (at - reference[0]) * OUTPUT_RATE / 1000 - heard) / OUTPUT_RATE)
+            time.sleep(0.25)
+        lag = sorted(lags)[len(lags) // 2]
+        self.assertLess(abs(lag), 0.1, f"the music heard is {lag:.3f} s behind the show's clock ({lags})")
 
     def sound_off_shown(self, browser):
         return browser.evaluate("!document.getElementById('sound-off').hidden")
@@ -535,7 +541,6 @@ class SoundTest(PageTest):
         browser.click_element("#sound-on")
         self.wait_until_heard(browser)
         browser.wait_for("document.getElementById('sound-off').hidden", timeout=5, what="the notice to go")
-        time.sleep(1)
         self.assert_in_step(browser, reference)
 
     def test_after_ten_seconds_suspended_the_music_is_heard_where_the_show_is(self):
@@ -557,7 +562,6 @@ class SoundTest(PageTest):
         browser.evaluate("Module.audioContext.resume()")
         self.wait_until_heard(browser)
         browser.wait_for("document.getElementById('sound-off').hidden", timeout=5, what="the notice to go")
-        time.sleep(1)
         self.assert_in_step(browser, reference)
 
 
@@ -688,8 +692,10 @@ class DialogAccessTest(PageTest):
         browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show after OK")
 
     def test_the_keyboard_in_the_warning_and_the_dialog(self):
-        if options.browser == "firefox":
-            self.skipTest("headless Firefox does not press buttons for keys; the clicks are tested there")
+        # Headless Firefox's window never has the focus: the page sees the
+        # keys, but the browser does not press the focused button or check
+        # box for them. There the test clicks where the key would press.
+        presses = options.browser != "firefox"
         browser = self.open_page()
         self.wait_for_warning(browser)
         active = "document.activeElement.id"
@@ -700,7 +706,10 @@ class DialogAccessTest(PageTest):
             self.assertEqual(browser.evaluate(active), expected)
         browser.press("Tab", shift=True)
         self.assertEqual(browser.evaluate(active), "watch-gently")
-        browser.press("Enter")
+        if presses:
+            browser.press("Enter")
+        else:
+            browser.click_element("#watch-gently")
         browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
         self.assertTrue(browser.evaluate("ombrixPage.gentle"))
 
@@ -726,7 +735,10 @@ class DialogAccessTest(PageTest):
         while browser.evaluate(focused) != "loop":
             browser.press("Tab")
         before = model_state(browser, "loop")[0]
-        browser.press("Space")
+        if presses:
+            browser.press("Space")
+        else:
+            browser.evaluate("document.activeElement.click()")
         browser.wait_for(f"!!(ombrixPage.dialogControls.find((c) => c.text === 'loop').flags & 1) !== "
                          f"{json.dumps(before)}", timeout=5, what="Space to change loop")
         browser.press("Enter")
