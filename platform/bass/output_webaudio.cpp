@@ -8,20 +8,16 @@
 // platform (between frames, in the dialog), and decodes the streams as it
 // goes (decoder_inline.cpp).
 //
-// The music keeps the show's time, the wall clock (performance.now()): the
-// mixer frame due now is the time since the output opened, as on the null
-// output. Each block carries the mixer frame it starts at, and the frame
-// being heard is the one the worklet last reported, moved on by the time
-// the audio output has played since. Where the sound does not flow (the
-// context has not started or was suspended, the worklet ran dry, the page
-// froze) the frame heard is the one due, the mixer renders up to it unheard
-// (what was missed is skipped) and the worklet drops the blocks it still
-// holds. Where the sound flows, each block is rendered to be heard when it
-// is due: when the next one would be heard more than kLagLimitFrames late
-// (a device slower than the clock, measured; the output's latency, learnt
-// from what is heard), the frames between are skipped. So the picture, which follows
-// the frame heard, is never held back by the sound, and the sound is heard
-// where the show's clock is.
+// The frame being heard follows the wall clock (performance.now()), as the
+// null output's does, and is set by the worklet's reports while they come:
+// the worklet's last reported position moved on by the time the audio
+// output has played since. Where the sound does not flow (the context has
+// not started or was suspended, the worklet ran dry, the page froze) the
+// music goes on by the wall clock, silent, and the mixer renders up to it
+// (what was missed is skipped); when the sound comes back more than
+// kLagLimitFrames behind that clock, the worklet drops what it still holds
+// and the next block posted is the one due now. So the picture, which
+// follows the frame heard, is never held back by the sound.
 //
 // The context is the page's `Module.audioContext` when it made one (browsers
 // start audio only from a user gesture, so the page resumes it on the click
@@ -42,13 +38,14 @@ namespace bass {
 
 namespace {
 
-constexpr int kBlockFrames = 1024;     // per block posted: about 23 ms
-constexpr int kQueuedFrames = 12288;   // rendered ahead of what is played: about 280 ms
-constexpr int kLagLimitFrames = 1764;  // 40 ms: the sound further behind the frame due skips ahead
+constexpr int kBlockFrames = 1024;    // per block posted: about 23 ms
+constexpr int kQueuedFrames = 12288;  // rendered ahead of what is played: about 280 ms
+constexpr int kLagLimitFrames = 2205;  // 50 ms: the sound further behind the clock starts anew
 
 // Opens the graph; returns an id for the other calls, 0 when there is no
 // audio worklet. `samples`: where each rendered block lies, interleaved
-// int16.
+// int16. Mixer frames (the output's timeline) are the worklet's frames moved
+// on by `base`, which is set anew each time the worklet starts anew.
 EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_frames, int lag_limit,
                            int16_t* samples), {
     const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
@@ -65,72 +62,57 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
         return 0;
     }
     const audio = {
-        context: context, node: null, closed: false, openedAt: performance.now(),
-        // The worklet's frames: posted to it, played; the mixer frame it
-        // played at context time `time`, and the frames it held after it.
-        posted: 0, played: 0, frame: null, time: 0, ahead: 0,
+        context: context, node: null, closed: false,
+        // The worklet's frames: posted to it, played (before context time playedAt), still queued.
+        posted: 0, played: 0, playedAt: 0, queued: 0, reported: false,
         underruns: 0, firstSoundAt: null, spare: [],
-        // A flush (the worklet drops its blocks) is answered with the same epoch.
-        epoch: 0, flushing: false,
-        // The first mixer frame after the last skip; how far ahead of the
-        // frame due the blocks go (the output's latency, learnt from what is
-        // heard); the context's clock against the wall clock (a device may
-        // run slow), measured from `speedFrom` on.
-        skipAt: 0, extra: 0, speed: 1, speedFrom: null, live: false,
+        // Mixer frame = base + worklet frame, once `mapped`. A flush (the
+        // worklet drops its blocks) is answered with the same epoch.
+        base: 0, mapped: false, epoch: 0, flushing: false, fresh: true,
+        // The clock: mixer frame clockFrame was heard at clockAt (performance.now()).
+        clockFrame: 0, clockAt: performance.now(), live: false,
     };
     const flowing = () => audio.node !== null && !audio.closed && !audio.flushing && context.state === "running";
-    // The mixer frame due now by the wall clock.
-    const due = () => (performance.now() - audio.openedAt) * rate / 1000;
     // The mixer frame the worklet plays now, or null while it plays nothing of the mixer's.
     audio.liveFrame = () => {
-        if (!flowing() || audio.frame === null) return null;
-        const since = (Module["webAudioHeardTime"](audio) - audio.time) * rate;
-        if (since >= audio.ahead) return null;  // run dry
-        return audio.frame + Math.max(since, 0);
+        if (!flowing() || !audio.mapped || !audio.reported) return null;
+        const heard = audio.played + (Module["webAudioHeardTime"](audio) - audio.playedAt) * rate;
+        if (heard >= audio.played + audio.queued) return null;  // run dry
+        return audio.base + Math.max(heard, audio.played);
     };
-    audio.heardFrame = () => {
-        const live = audio.liveFrame();
-        audio.live = live !== null;
-        return live !== null ? live : due();
-    };
-    // The worklet drops what it holds (the mixer went on without it).
+    // The worklet drops what it holds; the next block posted is the one due then.
     audio.flush = () => {
-        if (audio.flushing || !audio.node || audio.posted === audio.played) return;
+        if (audio.flushing || !audio.node) return;
         audio.flushing = true;
+        audio.mapped = false;
         audio.epoch += 1;
-        audio.frame = null;
         audio.node.port.postMessage({flush: audio.epoch});
     };
-    const skipTo = (frame) => Module["_bass_webaudio_skip_to"](output, frame);
-    const measureSpeed = () => {
-        const now = {context: context.currentTime, wall: performance.now() / 1000};
-        const from = audio.speedFrom;
-        if (from === null || now.wall - from.wall > 4) {
-            audio.speedFrom = now;
-        } else if (now.wall - from.wall >= 1) {
-            audio.speed = Math.min(1.5, Math.max(0.5, (now.context - from.context) / (now.wall - from.wall)));
-            audio.speedFrom = now;
+    audio.heardFrame = () => {
+        const now = performance.now();
+        const live = audio.liveFrame();
+        const clock = audio.clockFrame + (now - audio.clockAt) * rate / 1000;
+        if (live !== null && (audio.fresh || clock - live < lag_limit)) {
+            audio.fresh = false;
+            audio.live = true;
+            audio.clockFrame = live;
+            audio.clockAt = now;
+            return live;
         }
+        audio.live = false;
+        if (live !== null) audio.flush();  // flowing again, but behind the clock
+        return clock;
     };
     const post = () => {
         if (!flowing()) return;
-        measureSpeed();
-        const live = audio.liveFrame();
-        if (live !== null && live >= audio.skipAt) {
-            // Heard since the last skip: how far behind the frame due, beyond the limit.
-            const behind = due() - live;
-            if (Math.abs(behind) > lag_limit / 2) {
-                audio.extra = Math.min(queued_frames, Math.max(0, audio.extra + behind / 2));
-            }
+        if (!audio.mapped) {
+            const rendered = Module["_bass_webaudio_catch_up"](output);
+            audio.base = rendered - audio.posted;
+            audio.mapped = true;
+            audio.fresh = true;
         }
-        skipTo(due());  // nothing while the sound is ahead of the clock
-        // The next block is heard once what is queued has played: by then
-        // this frame is due. Further on than the limit, the frames between are skipped.
-        const target = due() + (audio.posted - audio.played) / audio.speed + audio.extra;
-        const next = Module["_bass_webaudio_rendered"](output);
-        if (target - next > lag_limit) audio.skipAt = skipTo(target);
         while (audio.posted - audio.played < queued_frames) {
-            const frame = Module["_bass_webaudio_render"](output);
+            Module["_bass_webaudio_render"](output);
             const pcm = HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * block_frames);
             const left = new Float32Array(audio.spare.pop() || new ArrayBuffer(4 * block_frames));
             const right = new Float32Array(audio.spare.pop() || new ArrayBuffer(4 * block_frames));
@@ -138,7 +120,7 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
                 left[i] = pcm[2 * i] / 32768;
                 right[i] = pcm[2 * i + 1] / 32768;
             }
-            audio.node.port.postMessage({left: left, right: right, frame: frame}, [left.buffer, right.buffer]);
+            audio.node.port.postMessage({left: left, right: right}, [left.buffer, right.buffer]);
             audio.posted += block_frames;
         }
     };
@@ -147,25 +129,24 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
         if (message.epoch !== audio.epoch) return;  // from before the last flush
         if (message.flushed) {
             audio.flushing = false;
-            audio.posted = audio.played = message.played;
-            audio.speedFrom = null;
+            audio.posted = message.played;
+            audio.played = message.played;
+            audio.queued = 0;
+            audio.reported = false;
             post();
             return;
         }
         audio.played = message.played;
-        audio.frame = message.frame;
-        audio.time = message.time;
-        audio.ahead = message.ahead;
+        audio.playedAt = message.time;
+        audio.queued = message.queued;
         audio.underruns = message.underruns;
+        audio.reported = true;
         if (message.firstSound !== null) {
             audio.firstSoundAt = performance.now() + 1000 * (message.firstSound - Module["webAudioHeardTime"](audio));
         }
         post();
     };
-    context.addEventListener("statechange", () => {
-        audio.speedFrom = null;
-        post();
-    });
+    context.addEventListener("statechange", post);
     const module = Module["audioWorkletModule"] ||
         (Module["audioWorkletModule"] = context.audioWorklet.addModule(locateFile("webaudio_worklet.js")));
     module.then(() => {
@@ -196,8 +177,11 @@ EM_JS(void, webaudio_close, (int id), {
 // The mixer frame being heard now (see above).
 EM_JS(double, webaudio_heard_frame, (int id), { return Module["webAudioOutputs"][id].heardFrame(); });
 
-// The mixer went on without the worklet: what it holds is stale.
-EM_JS(void, webaudio_skipped, (int id), { Module["webAudioOutputs"][id].flush(); });
+// The mixer skipped frames the worklet never got: it starts anew.
+EM_JS(void, webaudio_skipped, (int id), {
+    const audio = Module["webAudioOutputs"][id];
+    if (audio.mapped) audio.flush();
+});
 
 // The context time of the sample the listener hears now.
 EM_JS(void, webaudio_define_heard_time, (), {
@@ -232,36 +216,27 @@ public:
         return std::clamp<int64_t>(int64_t(std::floor(heard)), 0, rendered);
     }
 
-    // Where the sound does not flow: renders, unheard, up to the frame due,
-    // and the worklet drops what it holds.
+    // Renders, unheard, up to the frame being heard when the sound has fallen
+    // behind it (or never started).
     void catch_up() override {
-        if (skip_to(webaudio_heard_frame(id_))) webaudio_skipped(id_);
-    }
-
-    // Renders, unheard, up to mixer frame `frame`; true when it rendered any.
-    bool skip_to(double frame) {
+        const double heard = webaudio_heard_frame(id_);
         int64_t rendered = mixer_.rendered_frames();
-        if (!(frame > double(rendered))) return false;
-        const int64_t due = int64_t(std::floor(frame));
+        if (!(heard > double(rendered))) return;
+        const int64_t due = int64_t(std::floor(heard));
         while (rendered < due) {
             const size_t frames = size_t(std::min<int64_t>(due - rendered, int64_t(kRenderChunk)));
             mixer_.render(discard_.get(), frames, false);
             rendered += int64_t(frames);
         }
-        return true;
+        webaudio_skipped(id_);
     }
 
-    // Renders the next block into samples_; returns the mixer frame it starts at.
-    int64_t render() {
-        const int64_t first = mixer_.rendered_frames();
-        mixer_.render(samples_.get(), kBlockFrames, false);
-        return first;
-    }
+    // Renders the next block into samples_.
+    void render() { mixer_.render(samples_.get(), kBlockFrames, false); }
 
     int64_t rendered_frames() const { return mixer_.rendered_frames(); }
 
 private:
-
     Mixer& mixer_;
     std::unique_ptr<int16_t[]> samples_;
     std::unique_ptr<int16_t[]> discard_;
@@ -278,17 +253,14 @@ std::unique_ptr<Output> open_device_output(Mixer& mixer) {
 
 }  // namespace bass
 
-extern "C" EMSCRIPTEN_KEEPALIVE double bass_webaudio_render(void* output) {
-    return double(static_cast<bass::WebAudioOutput*>(output)->render());
+extern "C" EMSCRIPTEN_KEEPALIVE void bass_webaudio_render(void* output) {
+    static_cast<bass::WebAudioOutput*>(output)->render();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE double bass_webaudio_rendered(void* output) {
-    return double(static_cast<bass::WebAudioOutput*>(output)->rendered_frames());
-}
-
-// Renders, unheard, up to mixer frame `frame`; returns the frames rendered.
-extern "C" EMSCRIPTEN_KEEPALIVE double bass_webaudio_skip_to(void* output, double frame) {
+// Before the worklet starts anew: the mixer rendered up to the frame due
+// now; returns the frames rendered.
+extern "C" EMSCRIPTEN_KEEPALIVE double bass_webaudio_catch_up(void* output) {
     auto* web_output = static_cast<bass::WebAudioOutput*>(output);
-    web_output->skip_to(frame);
+    web_output->catch_up();
     return double(web_output->rendered_frames());
 }

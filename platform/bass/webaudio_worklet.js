@@ -2,18 +2,16 @@
 // that plays the blocks of samples the library renders on the page's main
 // thread (output_webaudio.cpp), and reports back what it has played.
 //
-// Messages in: {left, right, frame} (Float32Arrays of one block, their
-// buffers transferred, and the library's frame of its first sample),
-// {flush: epoch} (drop every block still queued: the library went on without
-// them), {stop: true}. Messages out, once a block has been played through:
-// {played, time, frame, ahead, underruns, firstSound, spare, epoch}: frames
-// played before the render quantum that starts at context time `time`, the
-// library's frame played there (null when nothing was queued) and the frames
-// queued from there on, render quanta that found the queue empty since a
-// block came, the context time of the first sample that was not silence
-// (once, else null), the played blocks' buffers for reuse, and the last
-// flush's epoch; and for a flush {flushed: true, played, epoch, spare} (the
-// dropped blocks' buffers).
+// Messages in: {left, right} (Float32Arrays of one block, their buffers
+// transferred), {flush: epoch} (drop every block still queued: the library
+// starts anew where the music is due), {stop: true}. Messages out, once a
+// block has been played through: {played, time, queued, underruns,
+// firstSound, spare, epoch}: frames played before the render quantum that
+// starts at context time `time`, frames still queued after it, render quanta
+// that found the queue empty since a block came, the context time of the
+// first sample that was not silence (once, else null), the played blocks'
+// buffers for reuse, and the last flush's epoch; and for a flush
+// {flushed: true, played, epoch, spare} (the dropped blocks' buffers).
 "use strict";
 
 class OmbrixOutput extends AudioWorkletProcessor {
@@ -59,8 +57,6 @@ class OmbrixOutput extends AudioWorkletProcessor {
     const right = outputs[0][1] || left;
     const frames = left.length;
     const playedBefore = this.played;
-    const frameBefore = this.blocks.length > 0 ? this.blocks[0].frame + this.offset : null;
-    const queuedBefore = this.queued;
     const spare = [];
     let firstSound = null;
     let at = 0;
@@ -96,7 +92,7 @@ class OmbrixOutput extends AudioWorkletProcessor {
       if (this.started && !this.stopped) this.underruns += 1;
     }
     if (spare.length > 0 || firstSound !== null) {
-      this.port.postMessage({played: playedBefore, time: currentTime, frame: frameBefore, ahead: queuedBefore,
+      this.port.postMessage({played: playedBefore, time: currentTime, queued: this.queued + at,
                              underruns: this.underruns, firstSound, spare, epoch: this.epoch}, spare);
     }
     return !this.stopped;

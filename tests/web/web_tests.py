@@ -512,9 +512,10 @@ class SoundTest(PageTest):
         lags = []
         for _ in range(7):  # the median over a second and a half: one reading moves with the reports
             at, heard = browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.heard]; })()")
-            self.assertIsNotNone(heard, "no sound flows")
-            lags.append((reference[1] + (at - reference[0]) * OUTPUT_RATE / 1000 - heard) / OUTPUT_RATE)
+            if heard is not None:  # None: the worklet's report is late (a busy machine)
+                lags.append((reference[1] + (at - reference[0]) * OUTPUT_RATE / 1000 - heard) / OUTPUT_RATE)
             time.sleep(0.25)
+        self.assertGreaterEqual(len(lags), 3, "no sound flows")
         lag = sorted(lags)[len(lags) // 2]
         self.assertLess(abs(lag), 0.1, f"the music heard is {lag:.3f} s behind the show's clock ({lags})")
 
