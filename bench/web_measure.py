@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Measures the web build in headless Chromium and Firefox: the download
+"""Measures the web build in headless Chromium and Firefox, watched gently
+and as made (the photosensitivity warning answered at once): the download
 sizes; over a throttled network (10 Mbit/s shared by every answer, each
 answer 40 ms late), the time from opening the page to the settings dialog and
 from OK to the first sound heard; on localhost, the frame rate, the 99th
 percentile of the time between frames and the audio worklet's underruns
 (render quanta it found empty) over a run of the show, and the page to the
-dialog there.
+dialog there. Run it on an idle machine: the figures are the browsers' own
+timing of a real-time show.
 
 The throttled loads are made with the program's files gzipped, as a host
 that compresses them (README, "Publishing the page") sends them, and again
@@ -38,11 +40,18 @@ RECORD_FRAMES = """(() => {
 })()"""
 
 
-def load(name, url):
+def answer_warning(browser, gentle):
+    browser.wait_for("window.ombrixPage && document.getElementById('warning') && "
+                     "!document.getElementById('warning').hidden", timeout=120, what="the warning")
+    browser.click_element("#watch-gently" if gentle else "#watch-as-made")
+    browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=120, what="the dialog")
+
+
+def load(name, url, gentle):
     """Page to dialog, and OK to the first sound, in seconds."""
     with browsers.launch(name) as browser:
         browser.navigate(url)
-        browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=120, what="the dialog")
+        answer_warning(browser, gentle)
         to_dialog = browser.evaluate("ombrixPage.dialogShownAt") / 1000
         click_dialog_control(browser, "OK")
         browser.wait_for("ombrixPage.audio() && ombrixPage.audio().firstSoundAt !== null && ombrixPage.dialogClosedAt",
@@ -51,12 +60,12 @@ def load(name, url):
         return to_dialog, to_sound
 
 
-def show_run(name, url, seconds):
+def show_run(name, url, seconds, gentle):
     """Page to dialog (s), frames per second, the 99th percentile of the frame
     time (ms), underruns."""
     with browsers.launch(name) as browser:
         browser.navigate(url)
-        browser.wait_for("window.ombrixPage && ombrixPage.state === 'dialog'", timeout=120, what="the dialog")
+        answer_warning(browser, gentle)
         to_dialog = browser.evaluate("ombrixPage.dialogShownAt") / 1000
         click_dialog_control(browser, "OK")
         browser.wait_for("ombrixPage.state === 'show' && ombrixPage.audio() && ombrixPage.audio().played > 0",
@@ -89,23 +98,26 @@ def main():
         print(f"{name:36} {os.path.getsize(os.path.join(args.site, name)) / 1e6:8.3f} MB")
 
     for name in args.browsers.split(","):
-        print(f"\n== {name}")
-        for compress in (True, False):
-            site = ShapedSite(args.site, rate=RATE, latency=LATENCY, compress=compress)
+        for gentle in (True, False):
+            way = "gently" if gentle else "as made"
+            print(f"\n== {name}, {way}", flush=True)
+            for compress in (True, False):
+                site = ShapedSite(args.site, rate=RATE, latency=LATENCY, compress=compress)
+                try:
+                    loads = [load(name, site.url, gentle) for _ in range(args.runs)]
+                finally:
+                    site.close()
+                how = "gzipped program" if compress else "nothing compressed"
+                print(f"10 Mbit/s, 40 ms, {how}: page to dialog {describe([l[0] for l in loads], 's')}")
+                print(f"10 Mbit/s, 40 ms, {how}: OK to first sound {describe([l[1] for l in loads], 's')}",
+                      flush=True)
+            site = ShapedSite(args.site)
             try:
-                loads = [load(name, site.url) for _ in range(args.runs)]
+                to_dialog, rate, p99, underruns = show_run(name, site.url, args.seconds, gentle)
             finally:
                 site.close()
-            how = "gzipped program" if compress else "nothing compressed"
-            print(f"10 Mbit/s, 40 ms, {how}: page to dialog {describe([l[0] for l in loads], 's')}")
-            print(f"10 Mbit/s, 40 ms, {how}: OK to first sound {describe([l[1] for l in loads], 's')}")
-        site = ShapedSite(args.site)
-        try:
-            to_dialog, rate, p99, underruns = show_run(name, site.url, args.seconds)
-        finally:
-            site.close()
-        print(f"localhost: page to dialog {to_dialog:.2f} s; {args.seconds:.0f} s of the show: {rate:.1f} frames/s, "
-              f"frame time p99 {p99:.1f} ms, {underruns} underruns")
+            print(f"localhost: page to dialog {to_dialog:.2f} s; {args.seconds:.0f} s of the show: {rate:.1f} "
+                  f"frames/s, frame time p99 {p99:.1f} ms, {underruns} underruns", flush=True)
 
 
 if __name__ == "__main__":

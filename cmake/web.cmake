@@ -20,6 +20,7 @@ configure_file(${CMAKE_SOURCE_DIR}/platform/web/page/index.html ${OMBRIX_BIN_DIR
 set(web_page_files
   ${CMAKE_SOURCE_DIR}/platform/web/page/page.css
   ${CMAKE_SOURCE_DIR}/platform/web/page/page.js
+  ${CMAKE_SOURCE_DIR}/platform/web/page/music.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/dialog.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/listen.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/warning.css

@@ -17,7 +17,7 @@ show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth x11-utils clang libclang-rt-14-dev emscripten chromium firefox-esr python3
-           pulseaudio pulseaudio-utils)
+           pulseaudio pulseaudio-utils npm)
 # Building the decoders from source (scripts/build-decoders.sh).
 decoder_source_pkgs=(make patch xz-utils bzip2 util-linux)
 web_pkgs=(emscripten python3 "${decoder_source_pkgs[@]}")
@@ -55,14 +55,24 @@ if [ "$want" != --show ] && [ "$want" != --capture ]; then
   fi
 fi
 
+# The browser tests' npm packages (tests/web/package.json: axe-core), at the
+# versions of its package-lock.json.
+npm_packages() {
+  [ "$want" = --all ] || return 0
+  [ -d "$(dirname "$0")/../tests/web/node_modules/axe-core" ] && return 0
+  echo "install-deps: installing the browser tests' npm packages"
+  npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
+}
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
+  npm_packages
   exit 0
 fi
 echo "install-deps: installing ${missing[*]}"
 [ $updated -eq 1 ] || $sudo apt-get update -q
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+npm_packages

@@ -1,7 +1,8 @@
 // The entry point of the show in a web page: the emulated platform on the
-// page's backend, the music as the page downloads it, the viewer's choice
-// after the photosensitivity warning, then the unchanged program; the page
-// learns how it ended.
+// page's backend, the viewer's choice after the photosensitivity warning,
+// the music as the page hands it over (the show's download, or the viewer's
+// own file, fixed once the warning is answered), then the unchanged program;
+// the page learns how it ended.
 #include "platform/api/win32_api.h"
 #include "platform/bass/bass_output.h"
 #include "platform/bass/files/music_file.h"
@@ -23,9 +24,9 @@ int main()
         clock->on_change([](int64_t elapsed_ms) { bass::virtual_set_time_ms(static_cast<double>(elapsed_ms)); });
     }
     bass::report_music_failures("ombrix-web");  // in the browser's console
-    web::receive_music_download(kMusicFileName);
     emulated::use_backend(&backend);
     emulated::set_gentle_presentation(web::wait_for_viewing_choice());
+    web::receive_music_download(kMusicFileName);
     web::listen_if_chosen();
     const int status = run_show(GetModuleHandleA(nullptr));
     emulated::use_backend(nullptr);

@@ -25,7 +25,8 @@ PROFILE_PREFERENCES = {
 }
 
 # WebDriver's code points for the keys the tests press.
-KEYS = {"Escape": "\ue00c", "Pause": "\ue00b", "Enter": "\ue007"}
+KEYS = {"Escape": "\ue00c", "Pause": "\ue00b", "Enter": "\ue007", "Tab": "\ue004", "Space": " "}
+SHIFT = "\ue008"
 
 
 class Firefox(Browser):
@@ -33,7 +34,8 @@ class Firefox(Browser):
 
     name = "firefox"
 
-    def __init__(self, executable=None, window_size=(1280, 1024), reduced_motion=False, extra_prefs=None):
+    def __init__(self, executable=None, window_size=(1280, 1024), reduced_motion=False, extra_prefs=None,
+                 device_pixel_ratio=None):
         executable = executable or shutil.which("firefox-esr") or shutil.which("firefox")
         if not executable:
             raise ProtocolError("firefox-esr is not installed: run scripts/install-deps.sh --all")
@@ -64,7 +66,11 @@ class Firefox(Browser):
         self.call("session.subscribe", events=["log.entryAdded"])
         self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
         self.call("browsingContext.setViewport", context=self.context,
-                  viewport={"width": window_size[0], "height": window_size[1]})
+                  viewport={"width": window_size[0], "height": window_size[1]},
+                  **({"devicePixelRatio": device_pixel_ratio} if device_pixel_ratio else {}))
+
+    def add_init_script(self, source):
+        self.call("script.addPreloadScript", functionDeclaration=f"() => {{ {source} }}")
 
     def call(self, method, **params):
         self.next_id += 1
@@ -104,11 +110,13 @@ class Firefox(Browser):
                         {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}])
         self.call("input.releaseActions", context=self.context)
 
-    def press(self, name):
+    def press(self, name, shift=False):
         key = KEYS[name]
+        actions = [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]
+        if shift:
+            actions = [{"type": "keyDown", "value": SHIFT}] + actions + [{"type": "keyUp", "value": SHIFT}]
         self.call("input.performActions", context=self.context, actions=[{
-            "type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": key},
-                                                         {"type": "keyUp", "value": key}]}])
+            "type": "key", "id": "keyboard", "actions": actions}])
 
     def click(self, x, y):
         self._pointer("mouse", x, y)

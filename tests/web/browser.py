@@ -3,9 +3,11 @@ headless Chromium over its DevTools protocol (cdp.py) or Firefox over
 WebDriver BiDi (bidi.py), each the system's own package and a fresh profile.
 
 Every browser here: navigate(url), evaluate(expression) -> its JSON value
-(promises awaited), console_messages(), press(key) for "Escape", "Pause",
-"Enter", click(x, y) with the mouse and tap(x, y) with a finger (CSS pixels
-of the page), screenshot(path) of the page as PNG, close()."""
+(promises awaited), console_messages(), press(key, shift=False) for
+"Escape", "Pause", "Enter", "Tab", "Space", click(x, y) with the mouse and
+tap(x, y) with a finger (CSS pixels of the page), add_init_script(source)
+run in every page before its own scripts, screenshot(path) of the page as
+PNG, close(). Chromium's also gives accessibility_tree()."""
 
 import json
 import shutil
@@ -69,9 +71,10 @@ class Browser:
         self.close()
 
 
-def launch(name, window_size=(1280, 1024), reduced_motion=False, fake_microphone=None):
+def launch(name, window_size=(1280, 1024), reduced_motion=False, device_pixel_ratio=None, fake_microphone=None):
     """A new headless browser of this name (one of BROWSERS) with one page;
     with reduced_motion its pages see `prefers-reduced-motion: reduce`; with
+    device_pixel_ratio a phone's screen of window_size CSS pixels; with
     fake_microphone (a WAV file) getUserMedia gives a fake microphone without
     asking: Chromium's plays that file, Firefox's its own tone (at 345 Hz, bin
     16 of the show's spectrum, which lights the picture alone), which needs a
@@ -80,10 +83,12 @@ def launch(name, window_size=(1280, 1024), reduced_motion=False, fake_microphone
         import cdp
         flags = ["--use-fake-ui-for-media-stream", "--use-fake-device-for-media-stream",
                  f"--use-file-for-fake-audio-capture={fake_microphone}"] if fake_microphone else []
-        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion, extra_flags=flags)
+        return cdp.Chromium(window_size=window_size, reduced_motion=reduced_motion, extra_flags=flags,
+                            device_pixel_ratio=device_pixel_ratio)
     if name == "firefox":
         import bidi
         prefs = {"media.navigator.streams.fake": True, "media.navigator.permission.disabled": True,
                  "media.navigator.audio.fake_frequency": 345} if fake_microphone else {}
-        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion, extra_prefs=prefs)
+        return bidi.Firefox(window_size=window_size, reduced_motion=reduced_motion, extra_prefs=prefs,
+                            device_pixel_ratio=device_pixel_ratio)
     raise ValueError(f"unknown browser {name!r}: one of {', '.join(BROWSERS)}")

@@ -26,7 +26,8 @@ class Chromium(Browser):
 
     name = "chromium"
 
-    def __init__(self, executable=None, window_size=(1280, 1024), extra_flags=(), reduced_motion=False):
+    def __init__(self, executable=None, window_size=(1280, 1024), extra_flags=(), reduced_motion=False,
+                 device_pixel_ratio=None):
         executable = executable or shutil.which("chromium") or shutil.which("chromium-browser")
         if not executable:
             raise ProtocolError("chromium is not installed: run scripts/install-deps.sh --all")
@@ -58,6 +59,28 @@ class Chromium(Browser):
         # A viewer who asked the system for reduced motion.
         if reduced_motion:
             self.call("Emulation.setEmulatedMedia", features=[{"name": "prefers-reduced-motion", "value": "reduce"}])
+        # A phone's screen: CSS pixels of window_size, each this many device pixels.
+        if device_pixel_ratio:
+            self.call("Emulation.setDeviceMetricsOverride", width=window_size[0], height=window_size[1],
+                      deviceScaleFactor=device_pixel_ratio, mobile=True)
+
+    def add_init_script(self, source):
+        self.call("Page.addScriptToEvaluateOnNewDocument", source=source)
+
+    def accessibility_tree(self):
+        """The page's accessibility tree as the browser gives it to screen
+        readers: [{role, name, checked, disabled, focusable}] of the nodes it
+        does not ignore."""
+        nodes = self.call("Accessibility.getFullAXTree")["nodes"]
+        tree = []
+        for node in nodes:
+            if node.get("ignored"):
+                continue
+            properties = {p["name"]: p["value"].get("value") for p in node.get("properties", [])}
+            tree.append({"role": node.get("role", {}).get("value"), "name": node.get("name", {}).get("value"),
+                         "checked": properties.get("checked"), "disabled": bool(properties.get("disabled")),
+                         "focusable": bool(properties.get("focusable"))})
+        return tree
 
     def call(self, method, **params):
         self.next_id += 1
@@ -93,17 +116,20 @@ class Chromium(Browser):
     def navigate(self, url):
         self.call("Page.navigate", url=url)
 
-    KEYS = {  # key, code, windowsVirtualKeyCode
-        "Escape": ("Escape", "Escape", 27),
-        "Pause": ("Pause", "Pause", 19),
-        "Enter": ("Enter", "Enter", 13),
+    KEYS = {  # key, code, windowsVirtualKeyCode, text
+        "Escape": ("Escape", "Escape", 27, None),
+        "Pause": ("Pause", "Pause", 19, None),
+        "Enter": ("Enter", "Enter", 13, "\r"),
+        "Tab": ("Tab", "Tab", 9, None),
+        "Space": (" ", "Space", 32, " "),
     }
 
-    def press(self, name):
-        key, code, vk = self.KEYS[name]
-        common = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk)
-        if name == "Enter":
-            common["text"] = "\r"
+    def press(self, name, shift=False):
+        key, code, vk, text = self.KEYS[name]
+        common = dict(key=key, code=code, windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk,
+                      modifiers=8 if shift else 0)
+        if text:
+            common["text"] = text
         self.call("Input.dispatchKeyEvent", type="keyDown", **common)
         common.pop("text", None)
         self.call("Input.dispatchKeyEvent", type="keyUp", **common)

@@ -30,6 +30,8 @@ FRAME_WIDTH, FRAME_HEIGHT = 1280, 1024
 WINDOW_LEFT, WINDOW_TOP, WINDOW_WIDTH, WINDOW_HEIGHT = 241, 247, 800, 564
 COUNTER_TOP = 969  # the frame counter's rows run from here to the bottom
 MUSIC_FILE = "brumlin121004-skavremix.ogg"
+# axe-core, installed with npm by scripts/install-deps.sh (tests/web/package.json).
+AXE_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "node_modules", "axe-core", "axe.min.js")
 # Where the tests' server puts the site: a static host's sub-folder.
 SUB_PATH = "shows/ombrix/"
 
@@ -116,13 +118,32 @@ class PageTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.site.close()
 
-    def open_page(self, query="", window_size=(1280, 1024), site=None, reduced_motion=False, fake_microphone=None):
+    def open_page(self, query="", window_size=(1280, 1024), site=None, reduced_motion=False,
+                  device_pixel_ratio=None, init_script=None, fake_microphone=None):
         browser = browsers.launch(options.browser, window_size, reduced_motion=reduced_motion,
-                                  fake_microphone=fake_microphone)
+                                  device_pixel_ratio=device_pixel_ratio, fake_microphone=fake_microphone)
         self.addCleanup(browser.close)
         self.addCleanup(lambda: self.report_console(browser))
+        if init_script:
+            browser.add_init_script(init_script)
         browser.navigate((site or self.site).url + query)
         return browser
+
+    def site_without_music(self):
+        """The site as a host that lacks its music file serves it."""
+        folder = tempfile.mkdtemp(prefix="ombrix-site-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        for name in os.listdir(options.site):
+            if name != MUSIC_FILE:
+                os.symlink(os.path.abspath(os.path.join(options.site, name)), os.path.join(folder, name))
+        return self.serve(StaticSite(folder))
+
+    def assert_show_lit(self, browser, name):
+        _, _, rgb = canvas_rgb(browser)
+        save_canvas(browser, self.keep(name))
+        _, mean = region_stats(rgb, FRAME_WIDTH, WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + WINDOW_WIDTH,
+                               WINDOW_TOP + WINDOW_HEIGHT)
+        self.assertGreater(mean, 8, "the show is dark")
 
     def serve(self, site):
         self.addCleanup(site.close)
@@ -260,6 +281,8 @@ class ShowTest(PageTest):
         self.assertEqual(browser.evaluate("ombrixPage.exitStatus"), 1)
         text = browser.evaluate("document.getElementById('ended').innerText")
         self.assertIn("not started", text)
+        # The keys go on from "Start again".
+        self.assertEqual(browser.evaluate("document.activeElement.textContent"), "Start again")
         self.assertIn("reload the page", text)
 
     def test_enter_in_the_dialog_starts_the_show(self):
@@ -281,9 +304,11 @@ class WarningTest(PageTest):
                 self.wait_for_warning(browser)
                 self.assertIn("flashes", browser.evaluate("document.getElementById('warning').innerText"))
                 browser.screenshot(self.keep(f"warning-reduced-motion-{reduced_motion}.png"))
-                # Gentle is preselected only for a viewer who asks for reduced motion.
-                self.assertEqual(browser.evaluate("document.activeElement.id"),
-                                 "watch-gently" if reduced_motion else "warning")
+                # Focus starts on watching gently; it is shown preselected to a
+                # viewer who asks for reduced motion.
+                self.assertEqual(browser.evaluate("document.activeElement.id"), "watch-gently")
+                self.assertEqual(browser.evaluate("document.activeElement.classList.contains('preselected')"),
+                                 reduced_motion)
                 self.assertTrue(browser.evaluate("document.getElementById('loading').hidden"),
                                 "the loading panel shows over the warning")
                 # The music downloads behind the warning, its progress in view.
@@ -448,12 +473,7 @@ class LoadingTest(PageTest):
         browser.wait_for("document.getElementById('music').hidden", timeout=10, what="the progress to go")
 
     def test_without_its_music_the_show_runs_silent_and_the_page_says_why(self):
-        site_without_music = tempfile.mkdtemp(prefix="ombrix-site-")
-        self.addCleanup(shutil.rmtree, site_without_music, True)
-        for name in os.listdir(options.site):
-            if name != MUSIC_FILE:
-                os.symlink(os.path.abspath(os.path.join(options.site, name)), os.path.join(site_without_music, name))
-        browser = self.open_page(site=self.serve(StaticSite(site_without_music)))
+        browser = self.open_page(site=self.site_without_music())
         self.wait_for_dialog(browser)
         browser.wait_for("!document.getElementById('notice').hidden", timeout=10, what="the notice")
         text = browser.evaluate("document.getElementById('notice').innerText")
@@ -488,10 +508,389 @@ class LoadingTest(PageTest):
         self.assertIsNotNone(browser.evaluate("ombrixPage.audio().firstSoundAt"))
 
 
+OUTPUT_RATE = 44100  # the audio library's output frames a second
+
+# An audio context that the browser never lets run until the test allows it,
+# as where the browser blocks audio or no sound device answers.
+SOUND_BLOCKED = """
+    const Native = window.AudioContext;
+    window.AudioContext = class extends Native {
+        constructor(...args) {
+            super(...args);
+            if (!window.soundAllowed) super.suspend();
+        }
+        resume() { return window.soundAllowed ? super.resume() : new Promise(() => {}); }
+    };
+"""
+
+
+class SoundTest(PageTest):
+    """The show's music keeps the show's time whatever the sound does: by the
+    wall clock where the sound does not flow, and heard from where the show
+    is when it flows again."""
+
+    def music_at(self, browser):
+        """(performance.now() in ms, the output frame the music is at)."""
+        return browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.music]; })()")
+
+    def wait_until_heard(self, browser):
+        """The sound flows, and has flowed for a while."""
+        browser.wait_for("ombrixPage.audio() && ombrixPage.audio().heard !== null", timeout=20,
+                         what="the sound to flow")
+        time.sleep(1.5)
+
+    def assert_in_step(self, browser, reference):
+        """What is heard now is where the music was going from `reference`
+        (music_at) by the wall clock, the show's clock."""
+        lags = []
+        for _ in range(7):  # the median over a second and a half: one reading moves with the reports
+            at, heard = browser.evaluate("(() => { const a = ombrixPage.audio(); return [a.at, a.heard]; })()")
+            if heard is not None:  # None: the worklet's report is late (a busy machine)
+                lags.append((reference[1] + (at - reference[0]) * OUTPUT_RATE / 1000 - heard) / OUTPUT_RATE)
+            time.sleep(0.25)
+        self.assertGreaterEqual(len(lags), 3, "no sound flows")
+        lag = sorted(lags)[len(lags) // 2]
+        self.assertLess(abs(lag), 0.1, f"the music heard is {lag:.3f} s behind the show's clock ({lags})")
+
+    def sound_off_shown(self, browser):
+        return browser.evaluate("!document.getElementById('sound-off').hidden")
+
+    def test_sound_that_never_starts_leaves_the_show_lit_and_is_said_until_turned_on(self):
+        browser = self.open_page(init_script=SOUND_BLOCKED)
+        self.wait_for_dialog(browser)
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show")
+        browser.wait_for("!document.getElementById('sound-off').hidden", timeout=10,
+                         what="the notice that sound is off")
+        self.assertIn("Sound is off", browser.evaluate("document.getElementById('sound-off').innerText"))
+        self.assertEqual(browser.evaluate("ombrixPage.audio().state"), "suspended")
+        self.assertIsNone(browser.evaluate("ombrixPage.audio().heard"))
+        # The music goes on by the wall clock, and the picture follows it.
+        time.sleep(1)
+        self.assert_show_lit(browser, "sound-off-show.png")
+        browser.screenshot(self.keep("sound-off.png"))
+
+        reference = self.music_at(browser)
+        browser.evaluate("window.soundAllowed = true")
+        browser.click_element("#sound-on")
+        self.wait_until_heard(browser)
+        browser.wait_for("document.getElementById('sound-off').hidden", timeout=5, what="the notice to go")
+        self.assert_in_step(browser, reference)
+
+    def test_after_ten_seconds_suspended_the_music_is_heard_where_the_show_is(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show")
+        self.wait_for_sound(browser)
+        self.wait_until_heard(browser)
+        time.sleep(1)
+        reference = self.music_at(browser)
+        self.assert_in_step(browser, reference)
+
+        browser.evaluate("Module.audioContext.suspend()")
+        time.sleep(5)
+        self.assertTrue(self.sound_off_shown(browser), "no notice that sound is off")
+        self.assert_show_lit(browser, "suspended-show.png")
+        time.sleep(5)
+        browser.evaluate("Module.audioContext.resume()")
+        self.wait_until_heard(browser)
+        browser.wait_for("document.getElementById('sound-off').hidden", timeout=5, what="the notice to go")
+        self.assert_in_step(browser, reference)
+
+
+# The dialog's geometry on the page, its accessible controls and what they mirror.
+DIALOG_GEOMETRY = """(() => {
+    const canvas = document.getElementById('dialog');
+    const box = canvas.getBoundingClientRect();
+    const [width, height, clientX, clientY] = ombrixPage.dialogSize;
+    const targets = [...document.querySelectorAll('#dialog-controls .dialog-control')].map((node) => {
+        const r = node.getBoundingClientRect();
+        return {text: node.textContent, left: r.left, top: r.top, width: r.width, height: r.height};
+    });
+    return {canvas: [canvas.width, canvas.height], box: [box.left, box.top, box.width, box.height],
+            size: [width, height, clientX, clientY], targets, controls: ombrixPage.dialogControls};
+})()"""
+
+# Blocks of scale x scale device pixels of the dialog that are not one colour.
+MIXED_BLOCKS = """(() => {
+    const canvas = document.getElementById('dialog');
+    const scale = canvas.width / ombrixPage.dialogSize[0];
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let mixed = 0;
+    for (let top = 0; top < canvas.height; top += scale) {
+        for (let left = 0; left < canvas.width; left += scale) {
+            const first = (top * canvas.width + left) * 4;
+            let same = true;
+            for (let y = top; y < top + scale && same; y++) {
+                for (let x = left; x < left + scale; x++) {
+                    const at = (y * canvas.width + x) * 4;
+                    if (data[at] !== data[first] || data[at + 1] !== data[first + 1] || data[at + 2] !== data[first + 2]) {
+                        same = false;
+                        break;
+                    }
+                }
+            }
+            if (!same) mixed += 1;
+        }
+    }
+    return mixed;
+})()"""
+
+# The accessible controls over the dialog: [caption, kind, checked, disabled].
+DIALOG_MIRROR = """[...document.querySelectorAll('#dialog-controls .dialog-control, #dialog-controls p')].map((node) => {
+    const input = node.querySelector('input');
+    const kind = input ? 'checkbox' : node.tagName === 'BUTTON' ? 'button' : 'text';
+    return [node.textContent, kind, input ? input.checked : null, input ? input.disabled : node.disabled || false];
+})"""
+
+CHECKED, DISABLED = 1, 2
+
+
+def model_state(browser, text):
+    """(checked, disabled) of the dialog model's control with this text, as last drawn."""
+    flags = browser.evaluate(f"ombrixPage.dialogControls.find((c) => c.text === {json.dumps(text)}).flags")
+    return bool(flags & CHECKED), bool(flags & DISABLED)
+
+
+class DialogAccessTest(PageTest):
+    """The dialog for phones, keyboards and screen readers."""
+
+    def test_on_a_phone_the_dialog_is_whole_pixels_enlarged_with_large_targets(self):
+        for ratio in (1, 3):
+            with self.subTest(device_pixel_ratio=ratio):
+                browser = self.open_page(window_size=(390, 844), device_pixel_ratio=ratio)
+                self.wait_for_dialog(browser, tap=True)
+                self.assertEqual(browser.evaluate("devicePixelRatio"), ratio)
+                geometry = browser.evaluate(DIALOG_GEOMETRY)
+                width, height = geometry["size"][:2]
+                scale = geometry["canvas"][0] // width
+                # The largest whole scale (in device pixels) that fits the smaller side.
+                self.assertEqual(geometry["canvas"], [width * scale, height * scale])
+                self.assertEqual(scale, max(1, 390 * ratio // width))
+                self.assertAlmostEqual(geometry["box"][2], width * scale / ratio, delta=0.5)
+                self.assertLessEqual(geometry["box"][2], 390)
+                # Pixels of scale 1, enlarged.
+                self.assertEqual(browser.evaluate(MIXED_BLOCKS), 0, "the dialog's pixels are not whole blocks")
+                browser.screenshot(self.keep(f"dialog-phone-{ratio}x.png"))
+                # Every target a finger can aim at: 24 x 24 CSS pixels at least, over what it mirrors.
+                self.assertEqual(sorted(t["text"] for t in geometry["targets"]),
+                                 sorted(["OK", "sound", "fullscreen", "loop", "brighter"]))
+                for target in geometry["targets"]:
+                    self.assertGreaterEqual(min(target["width"], target["height"]), 24 - 0.01, target)
+                    x, y = dialog_control_point(browser, target["text"])
+                    self.assertTrue(target["left"] <= x <= target["left"] + target["width"] and
+                                    target["top"] <= y <= target["top"] + target["height"], target)
+                # A tap on the drawn check box works the dialog, and the mirror follows.
+                before = model_state(browser, "loop")[0]
+                browser.tap(*dialog_control_point(browser, "loop"))
+                browser.wait_for(f"!!(ombrixPage.dialogControls.find((c) => c.text === 'loop').flags & 1) !== "
+                                 f"{json.dumps(before)}", timeout=5, what="loop to change")
+                self.assertIn(["loop", "checkbox", not before, False], browser.evaluate(DIALOG_MIRROR))
+
+    def test_the_dialog_is_mirrored_for_screen_readers_in_step_both_ways(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        mirror = browser.evaluate(DIALOG_MIRROR)
+        for text in ("loop", "brighter"):
+            checked, disabled = model_state(browser, text)
+            self.assertIn([text, "checkbox", checked, disabled], mirror)
+        self.assertIn(["OK", "button", None, False], mirror)
+        self.assertIn(["drovnikari.vs.plenumtessel - untitled zentrix intro", "text", None, False], mirror)
+        # A screen reader's click on the check box (no pointer) toggles the dialog's.
+        for text in ("loop", "brighter"):
+            before = model_state(browser, text)[0]
+            browser.evaluate(f"[...document.querySelectorAll('#dialog-controls label')]"
+                             f".find((n) => n.textContent === {json.dumps(text)}).querySelector('input').click()")
+            browser.wait_for(f"!!(ombrixPage.dialogControls.find((c) => c.text === {json.dumps(text)}).flags & 1) "
+                             f"!== {json.dumps(before)}", timeout=5, what=f"{text} to change")
+            self.assertIn([text, "checkbox", not before, False], browser.evaluate(DIALOG_MIRROR))
+        # A click on the drawn one: the mirror follows the dialog.
+        before = model_state(browser, "brighter")[0]
+        click_dialog_control(browser, "brighter")
+        browser.wait_for(f"!!(ombrixPage.dialogControls.find((c) => c.text === 'brighter').flags & 1) !== "
+                         f"{json.dumps(before)}", timeout=5, what="brighter to change")
+        self.assertIn(["brighter", "checkbox", not before, False], browser.evaluate(DIALOG_MIRROR))
+        if options.browser == "chromium":
+            # What a screen reader gets.
+            tree = browser.accessibility_tree()
+            named = {(node["role"], node["name"]): node for node in tree}
+            for text in ("loop", "brighter"):
+                self.assertIn(("checkbox", text), named)
+                self.assertEqual(named[("checkbox", text)]["checked"] == "true", model_state(browser, text)[0])
+            self.assertIn(("button", "OK"), named)
+            self.assertTrue(any("zentrix" in (node["name"] or "") for node in tree), "no credit line")
+            self.assertNotIn(("canvas", "Settings"), named)
+        # A screen reader's click on OK starts the show.
+        browser.evaluate("document.querySelector('#dialog-controls button').click()")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show after OK")
+
+    def test_the_keyboard_in_the_warning_and_the_dialog(self):
+        # Headless Firefox's window never has the focus: the page sees the
+        # keys, but the browser does not press the focused button or check
+        # box for them. There the test clicks where the key would press.
+        presses = options.browser != "firefox"
+        browser = self.open_page()
+        self.wait_for_warning(browser)
+        active = "document.activeElement.id"
+        self.assertEqual(browser.evaluate(active), "watch-gently")
+        # Tab stays on the two choices.
+        for expected in ("watch-as-made", "watch-gently", "watch-as-made"):
+            browser.press("Tab")
+            self.assertEqual(browser.evaluate(active), expected)
+        browser.press("Tab", shift=True)
+        self.assertEqual(browser.evaluate(active), "watch-gently")
+        if presses:
+            browser.press("Enter")
+        else:
+            browser.click_element("#watch-gently")
+        browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
+        self.assertTrue(browser.evaluate("ombrixPage.gentle"))
+
+        focused = "document.activeElement.closest('.dialog-control') ? " \
+                  "document.activeElement.closest('.dialog-control').textContent : null"
+        start = browser.evaluate(focused)
+        self.assertIn(start, ("loop", "brighter", "OK"))
+        visited = [start]
+        for _ in range(3):
+            browser.press("Tab")
+            visited.append(browser.evaluate(focused))
+        self.assertEqual(visited[3], start, "Tab does not go round the dialog")
+        self.assertEqual(sorted(visited[:3]), ["OK", "brighter", "loop"], "Tab does not reach every control")
+        browser.press("Tab", shift=True)
+        self.assertEqual(browser.evaluate(focused), visited[2])
+        # A clearly visible focus frame (headless Firefox's window never has
+        # the focus, so nothing there matches :focus).
+        if presses:
+            frame = browser.evaluate("(() => { const s = getComputedStyle(document.activeElement"
+                                     ".closest('.dialog-control').querySelector('.focus-frame'));"
+                                     " return [s.outlineStyle, parseFloat(s.outlineWidth)]; })()")
+            self.assertEqual(frame[0], "solid")
+            self.assertGreaterEqual(frame[1], 3)
+        browser.screenshot(self.keep("dialog-focus.png"))
+        # Space works the focused check box.
+        while browser.evaluate(focused) != "loop":
+            browser.press("Tab")
+        before = model_state(browser, "loop")[0]
+        if presses:
+            browser.press("Space")
+        else:
+            browser.evaluate("document.activeElement.click()")
+        browser.wait_for(f"!!(ombrixPage.dialogControls.find((c) => c.text === 'loop').flags & 1) !== "
+                         f"{json.dumps(before)}", timeout=5, what="Space to change loop")
+        browser.press("Enter")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show after Enter")
+
+    def axe_violations(self, browser):
+        if not browser.evaluate("!!window.axe"):
+            with open(AXE_SCRIPT) as script:
+                source = script.read()
+            browser.evaluate(f"(() => {{ const s = document.createElement('script'); s.textContent = "
+                             f"{json.dumps(source)}; document.head.append(s); return true; }})()")
+        return browser.evaluate("axe.run(document, {resultTypes: ['violations']}).then((r) => r.violations.map("
+                                "(v) => [v.id, v.help, v.nodes.map((n) => n.target.join(' '))]))")
+
+    def test_axe_finds_nothing_in_the_warning_the_dialog_and_the_ended_page(self):
+        browser = self.open_page()
+        self.wait_for_warning(browser)
+        self.assertEqual(self.axe_violations(browser), [], "the warning")
+        browser.click_element("#watch-gently")
+        browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
+        self.assertEqual(self.axe_violations(browser), [], "the dialog")
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show")
+        browser.press("Escape")
+        browser.wait_for("ombrixPage.state === 'ended'", timeout=10, what="the end")
+        self.assertEqual(self.axe_violations(browser), [], "the ended page")
+
+
+class YourMusicTest(PageTest):
+    """The viewer's own music file: chosen, dropped, read in the page alone."""
+
+    song = None
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        # A short piece by the project's own composer, Ogg Vorbis.
+        cls.song = os.path.join(options.keep, "your-song.ogg")
+        if not os.path.exists(cls.song):
+            subprocess.run([os.path.join(options.music_dir, "ombrix-make-music"), "--seconds", "20", cls.song],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def give_file(self, browser, name, data, how):
+        """The viewer picks (`pick`) or drops (`drop`) a file of these bytes."""
+        browser.evaluate(f"""(() => {{
+            const bytes = Uint8Array.from(atob({json.dumps(base64.b64encode(data).decode())}), (c) => c.charCodeAt(0));
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([bytes], {json.dumps(name)}));
+            if ({json.dumps(how)} === 'drop') {{
+                document.getElementById('stage').dispatchEvent(
+                    new DragEvent('drop', {{bubbles: true, cancelable: true, dataTransfer: transfer}}));
+            }} else {{
+                const input = document.querySelector('.music-file');
+                input.files = transfer.files;
+                input.dispatchEvent(new Event('change', {{bubbles: true}}));
+            }}
+            return true;
+        }})()""")
+
+    def song_bytes(self):
+        with open(self.song, "rb") as song:
+            return song.read()
+
+    def test_your_music_plays_on_a_site_without_its_own(self):
+        for how in ("pick", "drop"):
+            with self.subTest(how=how):
+                browser = self.open_page(site=self.site_without_music())
+                self.wait_for_warning(browser)
+                self.give_file(browser, "your-song.ogg", self.song_bytes(), how)
+                self.wait_for_dialog(browser)
+                self.assertIn("Your music: your-song.ogg", browser.evaluate("document.getElementById('music').innerText"))
+                self.assertTrue(browser.evaluate("document.getElementById('notice').hidden"),
+                                browser.evaluate("document.getElementById('notice').innerText"))
+                browser.screenshot(self.keep(f"your-music-dialog-{how}.png"))
+                click_dialog_control(browser, "OK")
+                browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show")
+                self.wait_for_sound(browser)
+                time.sleep(2)
+                self.assert_show_lit(browser, f"your-music-show-{how}.png")
+
+    def test_a_file_it_cannot_play_is_said_and_the_show_runs_silent(self):
+        browser = self.open_page()
+        self.wait_for_warning(browser)
+        self.give_file(browser, "notes.txt", b"These are not the notes you are looking for.\n" * 400, "drop")
+        browser.click_element("#watch-gently")
+        browser.wait_for("ombrixPage.state === 'dialog'", timeout=90, what="the settings dialog")
+        browser.wait_for("!document.getElementById('notice').hidden", timeout=10, what="the notice")
+        text = browser.evaluate("document.getElementById('notice').innerText")
+        for part in ("notes.txt", "cannot be played", "runs silent"):
+            self.assertIn(part, text)
+        browser.screenshot(self.keep("your-music-refused.png"))
+        click_dialog_control(browser, "OK")
+        browser.wait_for("ombrixPage.state === 'show' && ombrixPage.frames > 30", timeout=20, what="the show")
+
+    def test_a_file_chosen_after_the_warning_starts_the_page_again_with_it(self):
+        browser = self.open_page()
+        self.wait_for_dialog(browser)
+        self.give_file(browser, "your-song.ogg", self.song_bytes(), "drop")
+        # The warning and its choice come first again.
+        browser.wait_for("window.ombrixPage && ombrixPage.state === 'loading' && "
+                         "!document.getElementById('warning').hidden", timeout=30, what="the warning again")
+        self.wait_for_dialog(browser, gentle=True)
+        self.assertIn("Your music: your-song.ogg", browser.evaluate("document.getElementById('music').innerText"))
+        click_dialog_control(browser, "OK")
+        self.wait_for_sound(browser)
+        # Kept for that one start only.
+        browser.evaluate("location.reload()")
+        self.wait_for_dialog(browser)
+        self.assertNotIn("your-song", browser.evaluate("document.getElementById('music').innerText"))
+
+
 class SiteTest(unittest.TestCase):
     """The build's folder is the site to publish, and nothing else."""
 
-    SITE_FILES = {"index.html", "page.css", "page.js", "dialog.js", "warning.css", "warning.js", "listen.js", "ombrix-web.js",
+    SITE_FILES = {"index.html", "page.css", "page.js", "music.js", "dialog.js", "warning.css", "warning.js", "listen.js", "ombrix-web.js",
                   "ombrix-web.wasm", "webaudio_worklet.js", "LICENSES.txt", MUSIC_FILE}
 
     def test_the_folder_holds_the_site_alone_with_no_build_paths(self):
@@ -607,9 +1006,11 @@ def main():
     options, rest = parser.parse_known_args()
     for path, what in ((os.path.join(options.site, "ombrix-web.wasm"), "the web build"),
                        (os.path.join(options.site, MUSIC_FILE), "the web build's music"),
-                       (options.capture, "ombrix-capture")):
+                       (options.capture, "ombrix-capture"),
+                       (AXE_SCRIPT, "axe-core")):
         if not os.path.exists(path):
-            sys.exit(f"web_tests: {path} is missing: build {what} first")
+            how = "install it with scripts/install-deps.sh" if path == AXE_SCRIPT else "build it first"
+            sys.exit(f"web_tests: {path} is missing ({what}): {how}")
     options.capture = os.path.abspath(options.capture)
     options.music_dir = os.path.dirname(options.capture)
     if not os.path.exists(os.path.join(options.music_dir, MUSIC_FILE)):

@@ -6,8 +6,18 @@
 // worklet with their buffers transferred (the worklet hands the buffers back
 // for the next blocks). The rendering runs while the program waits in the
 // platform (between frames, in the dialog), and decodes the streams as it
-// goes (decoder_inline.cpp). The frame being heard is the worklet's last
-// reported position, moved on by the time the audio output has played since.
+// goes (decoder_inline.cpp).
+//
+// The frame being heard follows the wall clock (performance.now()), as the
+// null output's does, and is set by the worklet's reports while they come:
+// the worklet's last reported position moved on by the time the audio
+// output has played since. Where the sound does not flow (the context has
+// not started or was suspended, the worklet ran dry, the page froze) the
+// music goes on by the wall clock, silent, and the mixer renders up to it
+// (what was missed is skipped); when the sound comes back more than
+// kLagLimitFrames behind that clock, the worklet drops what it still holds
+// and the next block posted is the one due now. So the picture, which
+// follows the frame heard, is never held back by the sound.
 //
 // The context is the page's `Module.audioContext` when it made one (browsers
 // start audio only from a user gesture, so the page resumes it on the click
@@ -28,13 +38,16 @@ namespace bass {
 
 namespace {
 
-constexpr int kBlockFrames = 1024;   // per block posted: about 23 ms
+constexpr int kBlockFrames = 1024;    // per block posted: about 23 ms
 constexpr int kQueuedFrames = 12288;  // rendered ahead of what is played: about 280 ms
+constexpr int kLagLimitFrames = 2205;  // 50 ms: the sound further behind the clock starts anew
 
 // Opens the graph; returns an id for the other calls, 0 when there is no
 // audio worklet. `samples`: where each rendered block lies, interleaved
-// int16.
-EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_frames, int16_t* samples), {
+// int16. Mixer frames (the output's timeline) are the worklet's frames moved
+// on by `base`, which is set anew each time the worklet starts anew.
+EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_frames, int lag_limit,
+                           int16_t* samples), {
     const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
     if (!Context) return 0;
     let context = Module["audioContext"];
@@ -50,11 +63,55 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
     }
     const audio = {
         context: context, node: null, closed: false,
+        // The worklet's frames: posted to it, played (before context time playedAt), still queued.
         posted: 0, played: 0, playedAt: 0, queued: 0, reported: false,
         underruns: 0, firstSoundAt: null, spare: [],
+        // Mixer frame = base + worklet frame, once `mapped`. A flush (the
+        // worklet drops its blocks) is answered with the same epoch.
+        base: 0, mapped: false, epoch: 0, flushing: false, fresh: true,
+        // The clock: mixer frame clockFrame was heard at clockAt (performance.now()).
+        clockFrame: 0, clockAt: performance.now(), live: false,
+    };
+    const flowing = () => audio.node !== null && !audio.closed && !audio.flushing && context.state === "running";
+    // The mixer frame the worklet plays now, or null while it plays nothing of the mixer's.
+    audio.liveFrame = () => {
+        if (!flowing() || !audio.mapped || !audio.reported) return null;
+        const heard = audio.played + (Module["webAudioHeardTime"](audio) - audio.playedAt) * rate;
+        if (heard >= audio.played + audio.queued) return null;  // run dry
+        return audio.base + Math.max(heard, audio.played);
+    };
+    // The worklet drops what it holds; the next block posted is the one due then.
+    audio.flush = () => {
+        if (audio.flushing || !audio.node) return;
+        audio.flushing = true;
+        audio.mapped = false;
+        audio.epoch += 1;
+        audio.node.port.postMessage({flush: audio.epoch});
+    };
+    audio.heardFrame = () => {
+        const now = performance.now();
+        const live = audio.liveFrame();
+        const clock = audio.clockFrame + (now - audio.clockAt) * rate / 1000;
+        if (live !== null && (audio.fresh || clock - live < lag_limit)) {
+            audio.fresh = false;
+            audio.live = true;
+            audio.clockFrame = live;
+            audio.clockAt = now;
+            return live;
+        }
+        audio.live = false;
+        if (live !== null) audio.flush();  // flowing again, but behind the clock
+        return clock;
     };
     const post = () => {
-        while (!audio.closed && audio.posted - audio.played < queued_frames) {
+        if (!flowing()) return;
+        if (!audio.mapped) {
+            const rendered = Module["_bass_webaudio_catch_up"](output);
+            audio.base = rendered - audio.posted;
+            audio.mapped = true;
+            audio.fresh = true;
+        }
+        while (audio.posted - audio.played < queued_frames) {
             Module["_bass_webaudio_render"](output);
             const pcm = HEAP16.subarray(samples >> 1, (samples >> 1) + 2 * block_frames);
             const left = new Float32Array(audio.spare.pop() || new ArrayBuffer(4 * block_frames));
@@ -68,17 +125,28 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
         }
     };
     const report = (message) => {
+        for (const buffer of message.spare) audio.spare.push(buffer);
+        if (message.epoch !== audio.epoch) return;  // from before the last flush
+        if (message.flushed) {
+            audio.flushing = false;
+            audio.posted = message.played;
+            audio.played = message.played;
+            audio.queued = 0;
+            audio.reported = false;
+            post();
+            return;
+        }
         audio.played = message.played;
         audio.playedAt = message.time;
         audio.queued = message.queued;
         audio.underruns = message.underruns;
         audio.reported = true;
-        for (const buffer of message.spare) audio.spare.push(buffer);
         if (message.firstSound !== null) {
             audio.firstSoundAt = performance.now() + 1000 * (message.firstSound - Module["webAudioHeardTime"](audio));
         }
         post();
     };
+    context.addEventListener("statechange", post);
     const module = Module["audioWorkletModule"] ||
         (Module["audioWorkletModule"] = context.audioWorklet.addModule(locateFile("webaudio_worklet.js")));
     module.then(() => {
@@ -106,12 +174,13 @@ EM_JS(void, webaudio_close, (int id), {
     }
 });
 
-// The output frame reaching the listener now; -1 before the first report.
-EM_JS(double, webaudio_heard_frame, (int id, int rate), {
+// The mixer frame being heard now (see above).
+EM_JS(double, webaudio_heard_frame, (int id), { return Module["webAudioOutputs"][id].heardFrame(); });
+
+// The mixer skipped frames the worklet never got: it starts anew.
+EM_JS(void, webaudio_skipped, (int id), {
     const audio = Module["webAudioOutputs"][id];
-    if (!audio.reported) return -1;
-    const heard = audio.played + (Module["webAudioHeardTime"](audio) - audio.playedAt) * rate;
-    return Math.min(heard, audio.played + audio.queued);
+    if (audio.mapped) audio.flush();
 });
 
 // The context time of the sample the listener hears now.
@@ -128,7 +197,8 @@ EM_JS(void, webaudio_define_heard_time, (), {
 
 class WebAudioOutput : public Output {
 public:
-    explicit WebAudioOutput(Mixer& mixer) : mixer_(mixer), samples_(new int16_t[2 * kBlockFrames]) {}
+    explicit WebAudioOutput(Mixer& mixer)
+        : mixer_(mixer), samples_(new int16_t[2 * kBlockFrames]), discard_(new int16_t[2 * kRenderChunk]) {}
 
     ~WebAudioOutput() override {
         if (id_ != 0) webaudio_close(id_);
@@ -136,22 +206,40 @@ public:
 
     bool open() {
         webaudio_define_heard_time();
-        id_ = webaudio_open(this, int(kOutputRate), kBlockFrames, kQueuedFrames, samples_.get());
+        id_ = webaudio_open(this, int(kOutputRate), kBlockFrames, kQueuedFrames, kLagLimitFrames, samples_.get());
         return id_ != 0;
     }
 
     int64_t heard_frames(int64_t rendered) const override {
-        const double heard = webaudio_heard_frame(id_, int(kOutputRate));
+        const double heard = webaudio_heard_frame(id_);
         if (!(heard > 0.0)) return 0;
         return std::clamp<int64_t>(int64_t(std::floor(heard)), 0, rendered);
+    }
+
+    // Renders, unheard, up to the frame being heard when the sound has fallen
+    // behind it (or never started).
+    void catch_up() override {
+        const double heard = webaudio_heard_frame(id_);
+        int64_t rendered = mixer_.rendered_frames();
+        if (!(heard > double(rendered))) return;
+        const int64_t due = int64_t(std::floor(heard));
+        while (rendered < due) {
+            const size_t frames = size_t(std::min<int64_t>(due - rendered, int64_t(kRenderChunk)));
+            mixer_.render(discard_.get(), frames, false);
+            rendered += int64_t(frames);
+        }
+        webaudio_skipped(id_);
     }
 
     // Renders the next block into samples_.
     void render() { mixer_.render(samples_.get(), kBlockFrames, false); }
 
+    int64_t rendered_frames() const { return mixer_.rendered_frames(); }
+
 private:
     Mixer& mixer_;
     std::unique_ptr<int16_t[]> samples_;
+    std::unique_ptr<int16_t[]> discard_;
     int id_ = 0;
 };
 
@@ -167,4 +255,12 @@ std::unique_ptr<Output> open_device_output(Mixer& mixer) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void bass_webaudio_render(void* output) {
     static_cast<bass::WebAudioOutput*>(output)->render();
+}
+
+// Before the worklet starts anew: the mixer rendered up to the frame due
+// now; returns the frames rendered.
+extern "C" EMSCRIPTEN_KEEPALIVE double bass_webaudio_catch_up(void* output) {
+    auto* web_output = static_cast<bass::WebAudioOutput*>(output);
+    web_output->catch_up();
+    return double(web_output->rendered_frames());
 }

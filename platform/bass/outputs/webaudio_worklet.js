@@ -3,12 +3,15 @@
 // thread (output_webaudio.cpp), and reports back what it has played.
 //
 // Messages in: {left, right} (Float32Arrays of one block, their buffers
-// transferred), {stop: true}. Messages out, once a block has been played
-// through: {played, time, queued, underruns, firstSound, spare}: frames
-// played before the render quantum that starts at context time `time`,
-// frames still queued after it, render quanta that found the queue empty
-// since the first block came, the context time of the first sample that was
-// not silence (once, else null), and the played blocks' buffers for reuse.
+// transferred), {flush: epoch} (drop every block still queued: the library
+// starts anew where the music is due), {stop: true}. Messages out, once a
+// block has been played through: {played, time, queued, underruns,
+// firstSound, spare, epoch}: frames played before the render quantum that
+// starts at context time `time`, frames still queued after it, render quanta
+// that found the queue empty since a block came, the context time of the
+// first sample that was not silence (once, else null), the played blocks'
+// buffers for reuse, and the last flush's epoch; and for a flush
+// {flushed: true, played, epoch, spare} (the dropped blocks' buffers).
 "use strict";
 
 class OmbrixOutput extends AudioWorkletProcessor {
@@ -22,15 +25,31 @@ class OmbrixOutput extends AudioWorkletProcessor {
     this.started = false;
     this.stopped = false;
     this.soundHeard = false;
+    this.epoch = 0;
     this.port.onmessage = (event) => {
       if (event.data.stop) {
         this.stopped = true;
+        return;
+      }
+      if (event.data.flush !== undefined) {
+        this.flush(event.data.flush);
         return;
       }
       this.blocks.push(event.data);
       this.queued += event.data.left.length;
       this.started = true;
     };
+  }
+
+  flush(epoch) {
+    const spare = [];
+    for (const block of this.blocks) spare.push(block.left.buffer, block.right.buffer);
+    this.blocks = [];
+    this.offset = 0;
+    this.queued = 0;
+    this.started = false;
+    this.epoch = epoch;
+    this.port.postMessage({flushed: true, played: this.played, epoch, spare}, spare);
   }
 
   process(inputs, outputs) {
@@ -74,7 +93,7 @@ class OmbrixOutput extends AudioWorkletProcessor {
     }
     if (spare.length > 0 || firstSound !== null) {
       this.port.postMessage({played: playedBefore, time: currentTime, queued: this.queued + at,
-                             underruns: this.underruns, firstSound, spare}, spare);
+                             underruns: this.underruns, firstSound, spare, epoch: this.epoch}, spare);
     }
     return !this.stopped;
   }

@@ -1,8 +1,10 @@
 // The page around the show: loads the program, then downloads the music while
 // the program starts and shows its dialog (handing each piece to it as it
-// arrives, with the progress in view), scales the frame to the window, shows the show's controls on a
+// arrives, with the progress in view), or takes the viewer's own music file
+// instead, scales the frame to the window, shows the show's controls on a
 // tap or click, offers full screen, starts the audio on the user's first
-// gesture and says when the show has ended.
+// gesture, says when the sound is off and offers to turn it on, and says when
+// the show has ended.
 //
 // The page needs no special server: any static host serves it, at its root
 // or under a sub-path (every file is named relative to the page).
@@ -24,15 +26,12 @@
 "use strict";
 
 (() => {
-  const MUSIC_FILE = "brumlin121004-skavremix.ogg";
   const PROGRAM_SCRIPT = "ombrix-web.js";
   const OUTPUT_RATE = 44100;
   const CONTROLS_SHOWN_MS = 4000;
   const NOTICE_SHOWN_MS = 12000;
-  const MUSIC_DONE_SHOWN_MS = 3000;
-  // The program waits for the music's first bytes before its dialog: a
-  // download that brings nothing for this long is given up.
-  const MUSIC_STALLED_MS = 15000;
+  // Sound that has not flowed for this long while the show runs is said to be off.
+  const SOUND_OFF_AFTER_MS = 3000;
 
   const element = (id) => document.getElementById(id);
   const canvas = element("screen");
@@ -64,13 +63,13 @@
   }
 
   let noticeTimer = 0;
-  function showNotice(text) {
+  const showNotice = (text) => {
     const notice = element("notice");
     notice.textContent = text;
     notice.hidden = false;
     clearTimeout(noticeTimer);
     noticeTimer = setTimeout(() => { notice.hidden = true; }, NOTICE_SHOWN_MS);
-  }
+  };
 
   const page = {
     // loading, dialog, show, ended, failed; held when a test stopped at a frame
@@ -86,9 +85,11 @@
     dialogClosedAt: 0,
     test: null,
     canvas: canvas,
+    showNotice: showNotice,
 
     fail(reason) {
       this.state = "failed";
+      element("your-music").hidden = false;
       element("failed-reason").textContent = reason;
       element("controls").hidden = true;
       showPanel("failed");
@@ -111,7 +112,10 @@
     showStarted() {
       this.state = "show";
       showPanel(null);
+      element("your-music").hidden = true;
+      setTimeout(() => { if (this.music.done) element("music").hidden = true; }, NOTICE_SHOWN_MS);
       canvas.focus();
+      watchSound();
     },
 
     framePresented() {
@@ -136,7 +140,10 @@
       reason.hidden = !reason.textContent;
       element("controls").hidden = true;
       canvas.style.visibility = "hidden";
+      element("sound-off").hidden = true;
+      element("your-music").hidden = false;
       showPanel("ended");
+      element("ended").querySelector(".again").focus();
       leaveFullscreen();
     },
 
@@ -156,7 +163,7 @@
 
     unlockAudio() {
       this.makeAudioContext();
-      if (window.Module && Module.audioContext && Module.audioContext.state === "suspended") {
+      if (window.Module && Module.audioContext && !["running", "closed"].includes(Module.audioContext.state)) {
         Module.audioContext.resume().catch(() => {});
       }
     },
@@ -168,8 +175,12 @@
       const outputs = ((window.Module && Module.webAudioOutputs) || []).filter((output) => output);
       const output = outputs[outputs.length - 1];
       if (!output) return null;
+      // live: the worklet plays the mixer's frames now; heard: that frame
+      // (null when the music goes by the wall clock), at performance.now() `at`.
+      // music: the frame the show's music is at, by the sound or the wall clock.
       return {played: output.played, underruns: output.underruns, firstSoundAt: output.firstSoundAt,
-              state: output.context.state};
+              state: output.context.state, heard: output.liveFrame(), music: output.heardFrame(),
+              at: performance.now()};
     },
   };
   window.ombrixPage = page;
@@ -177,7 +188,7 @@
   // --- input: what the backend takes in its pumps -----------------------------
 
   const EVENT_KEY = 1, EVENT_FOCUS = 2, EVENT_POINTER = 3;
-  const KEY_ESCAPE = 1, KEY_PAUSE = 2;
+  const KEY_ESCAPE = 1, KEY_PAUSE = 2, KEY_TAB = 4, KEY_SPACE = 5;
   const KEY_CODES = {Escape: KEY_ESCAPE, Pause: KEY_PAUSE, Enter: 3, NumpadEnter: 3, Tab: 4, Space: 5};
   const inputQueue = [];
   let inputWaiter = null;
@@ -217,6 +228,8 @@
   function onKey(event, down) {
     if (!takesInput()) return;
     const code = KEY_CODES[event.code] ?? 0;
+    // In the dialog, Tab and Space belong to its accessible controls (dialog.js).
+    if ((code === KEY_TAB || code === KEY_SPACE) && page.dialogHasFocus()) return;
     if (code) event.preventDefault();  // no scrolling, focus moves or page shortcuts
     if (!event.repeat) queueInput(EVENT_KEY, code, down ? 1 : 0, event.shiftKey ? 1 : 0);
   }
@@ -299,7 +312,7 @@
     button.addEventListener("click", () => location.reload());
   }
   // A touch counts as a gesture once the finger is lifted.
-  for (const type of ["pointerdown", "pointerup", "touchend", "keydown"]) {
+  for (const type of ["pointerdown", "pointerup", "touchend", "keydown", "click"]) {
     window.addEventListener(type, () => page.unlockAudio(), {capture: true});
   }
 
@@ -341,158 +354,43 @@
   onControl("control-end", () => pressKey(KEY_ESCAPE));
   onControl("control-fullscreen", () => (document.fullscreenElement ? leaveFullscreen() : enterFullscreen()));
 
-  // --- the music: downloaded while the program starts ----------------------------------
 
-  const megabytes = (bytes) => (bytes / 1048576).toFixed(1);
-  let musicCompleted = null;
-  const musicComplete = new Promise((resolve) => { musicCompleted = resolve; });
+  // --- the sound: said when it is off ---------------------------------------------------
 
-  // The download, and its bytes on their way into the program.
-  const music = {
-    total: null,       // bytes, once the server has said (Content-Length)
-    received: 0,
-    chunks: [],        // arrived, not yet handed over
-    done: false,       // all of it has arrived
-    failure: null,     // why the download stopped short
-    delivering: false, // the program takes the bytes
-    target: 0,         // where they go in the program's memory
-    handedOver: 0,
-    ended: false,      // the program was told that no more will come
-    waiters: [],       // the program, waiting for more
-    stallTimer: 0,
-    stalled: null,     // why the download was given up
-    aborter: new AbortController(),
-
-    // The program's calls (platform/web/music_download.cpp).
-    startDelivery() {
-      this.delivering = true;
-      this.deliver();
-    },
-    nextDelivery() {
-      clearTimeout(this.stallTimer);
-      this.stallTimer = setTimeout(() => {
-        this.stalled = `no part of it came for ${MUSIC_STALLED_MS / 1000} s`;
-        this.aborter.abort();
-      }, MUSIC_STALLED_MS);
-      return new Promise((resolve) => this.waiters.push(resolve));
-    },
-
-    // Hands over what has arrived, and the end once there is one.
-    deliver() {
-      if (!this.delivering || this.ended) return;
-      const finished = this.done || this.failure !== null;
-      // The size: announced, or known at the end (no file at all comes to nothing).
-      if (!this.target && (this.total !== null || this.done || (this.failure !== null && this.received > 0))) {
-        this.target = Module._ombrix_music_reserve(this.total ?? this.received);
-        if (!this.target) {
-          this.failure = this.failure || "no memory for it";
-          this.chunks = [];
-          this.endDelivery();
-          return;
-        }
-      }
-      if (this.target) {
-        for (const chunk of this.chunks) {
-          const room = (this.total ?? this.received) - this.handedOver;
-          const piece = chunk.length <= room ? chunk : chunk.subarray(0, room);
-          Module.HEAPU8.set(piece, this.target + this.handedOver);
-          this.handedOver += piece.length;
-          Module._ombrix_music_add(piece.length);
-        }
-        this.chunks = [];
-      }
-      if (finished) this.endDelivery();
-      this.wake();
-    },
-    endDelivery() {
-      this.ended = true;
-      Module._ombrix_music_end();
-      this.wake();
-    },
-    wake() {
-      clearTimeout(this.stallTimer);
-      const waiters = this.waiters;
-      this.waiters = [];
-      for (const resolve of waiters) resolve();
-    },
-
-    showProgress() {
-      const progress = element("music-progress");
-      const status = element("music-status");
-      if (this.total) {
-        progress.max = this.total;
-        progress.value = this.received;
-        status.textContent = `Music: ${megabytes(this.received)} of ${megabytes(this.total)} MB`;
-      } else {
-        progress.removeAttribute("value");
-        status.textContent = `Music: ${megabytes(this.received)} MB`;
-      }
-    },
-
-    finish(failure) {
-      if (failure) {
-        this.failure = failure;
-        element("music").classList.add("failed");
-        element("music-status").textContent = `Music: stopped at ${megabytes(this.received)} MB`;
-        showNotice(this.received === 0
-          ? `The music could not be loaded: ${failure}. The show runs silent.`
-          : `The music stopped loading after ${megabytes(this.received)}` +
-            (this.total ? ` of ${megabytes(this.total)}` : "") +
-            ` MB: ${failure}. The show goes on silent after the part that arrived.`);
-      } else {
-        this.done = true;
-        this.showProgress();
-        setTimeout(() => { element("music").hidden = true; }, MUSIC_DONE_SHOWN_MS);
-      }
-      this.deliver();
-      musicCompleted();
-    },
-
-    async download() {
-      let response;
-      try {
-        response = await fetch(MUSIC_FILE, {signal: this.aborter.signal});
-      } catch (error) {
-        return this.finish(this.stalled || `${MUSIC_FILE} could not be fetched (${error.message})`);
-      }
-      if (!response.ok) return this.finish(`${MUSIC_FILE}: HTTP ${response.status} ${response.statusText}`.trim());
-      const length = response.headers.get("Content-Length");
-      // A compressed response announces its compressed length.
-      if (length !== null && !response.headers.get("Content-Encoding")) this.total = Number(length);
-      this.showProgress();
-      if (!response.body) {
-        const bytes = new Uint8Array(await response.arrayBuffer());
-        this.arrived(bytes);
-        return this.finish(null);
-      }
-      const reader = response.body.getReader();
-      try {
-        for (;;) {
-          const {done, value} = await reader.read();
-          if (done) break;
-          this.arrived(value);
-        }
-      } catch (error) {
-        return this.finish(this.stalled || `the connection failed (${error.message})`);
-      }
-      if (this.total !== null && this.received < this.total) return this.finish("the connection closed early");
-      return this.finish(null);
-    },
-
-    arrived(bytes) {
-      this.chunks.push(bytes);
-      this.received += bytes.length;
-      this.showProgress();
-      this.deliver();
-    },
+  // Whatever the sound does, the show goes on with its music by the wall
+  // clock (platform/bass/output_webaudio.cpp). Sound that has not flowed for
+  // a while is said to be off; a tap, click or key (or the notice's button)
+  // turns it on, and the music is heard from where the show is.
+  const soundOutput = () => {
+    const outputs = ((window.Module && Module.webAudioOutputs) || []).filter((output) => output);
+    return outputs[outputs.length - 1] || null;
   };
-  page.music = music;
+  let soundOffSince = null;
+  function watchSound() {
+    const notice = element("sound-off");
+    if (page.state !== "show") {
+      notice.hidden = true;
+      return;
+    }
+    const output = soundOutput();
+    const now = performance.now();
+    if (!output || output.liveFrame() !== null) {
+      soundOffSince = null;
+      notice.hidden = true;
+    } else {
+      soundOffSince = soundOffSince ?? now;
+      if (now - soundOffSince >= SOUND_OFF_AFTER_MS) notice.hidden = false;
+    }
+    setTimeout(watchSound, 250);
+  }
+  element("sound-on").addEventListener("click", () => page.unlockAudio());
 
   // What the audio library says about the sound device.
   function onAudioProblem(problem) {
     showNotice(problem === "insecure"
       ? "No sound: browsers play sound from pages like this one only over https (or from this computer)."
       : "No sound: the audio worklet could not be loaded.");
+    element("sound-on").hidden = true;  // nothing to turn on
   }
 
   function start() {
@@ -505,18 +403,23 @@
     window.Module = {
       canvas: canvas,
       print: (text) => console.log(text),
-      printErr: (text) => console.warn(text),
+      printErr: (text) => {
+        console.warn(text);
+        // The audio library's line for music it cannot play (platform/bass/music_file.h).
+        const refused = /^ombrix-web: music file [^:]*: (.*); the show runs without music$/.exec(text);
+        if (refused) page.music.refused(refused[1]);
+      },
       onAbort: (what) => page.fail(`The program stopped with an error: ${what}`),
       audioProblem: onAudioProblem,
       preRun: [() => {
         // Once the program has come: on a slow network the program's
         // download would share the line with the music's.
-        music.download();
+        page.music.start();
         // With the test clock every frame must be that of every run on the
         // same clock: the program starts once all of the music is there.
         if (!page.test.virtualClock) return;
         Module.addRunDependency("music");
-        musicComplete.then(() => Module.removeRunDependency("music"));
+        page.musicComplete.then(() => Module.removeRunDependency("music"));
       }],
     };
     const script = document.createElement("script");

@@ -50,12 +50,17 @@
   element("watch-gently").addEventListener("click", () => choose(true));
   element("watch-as-made").addEventListener("click", () => choose(false));
 
+  // Focus starts on a choice, gently (preselected in view, too, for a viewer
+  // who asked for reduced motion), and Tab keeps it on the two choices.
   const gentleButton = element("watch-gently");
   if (window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches) {
     gentleButton.classList.add("preselected");
-    gentleButton.focus();
-  } else {
-    panel.tabIndex = -1;
-    panel.focus();
   }
+  gentleButton.focus();
+  panel.addEventListener("keydown", (event) => {
+    if (event.key !== "Tab") return;
+    event.preventDefault();
+    const other = document.activeElement === gentleButton ? element("watch-as-made") : gentleButton;
+    other.focus();
+  });
 })();
