@@ -23,7 +23,7 @@ namespace {
 constexpr int kStatusUsage = 64;
 constexpr int kStatusNoChoice = 1;  // as for a dialog left without OK
 
-constexpr char kUsage[] = R"(Usage: ombrix [--gentle | --as-made] [--music FILE]
+constexpr char kUsage[] = R"usage(Usage: ombrix [--gentle | --as-made] [--music FILE]
   or:  ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
@@ -64,7 +64,7 @@ Exit status: 0 after Escape or the show's end, 1 when the dialog or the
 warning was left without a choice, 2 when the audio library has another version, 3 when there is no
 display (the video drivers that show nothing, offscreen and dummy, are only
 used when named in SDL_VIDEODRIVER), 64 for a bad command line.
-)";
+)usage";
 
 int usage_error(const std::string& message)
 {

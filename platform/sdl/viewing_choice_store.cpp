@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,10 +64,11 @@ std::optional<ViewingChoice> read_viewing_choice(const std::string& path)
     if (failed || length == kLongest) {
         return std::nullopt;
     }
-    if (std::strcmp(text, kGentle) == 0) {
+    const std::string_view read(text, length);
+    if (read == kGentle) {
         return ViewingChoice::gentle;
     }
-    if (std::strcmp(text, kAsMade) == 0) {
+    if (read == kAsMade) {
         return ViewingChoice::as_made;
     }
     return std::nullopt;

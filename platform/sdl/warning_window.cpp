@@ -32,6 +32,7 @@ constexpr int kMarginUnits = 8;
 constexpr int kLineUnits = 8;
 constexpr int kButtonHeightUnits = 14;
 constexpr int kButtonGapUnits = 6;
+constexpr DWORD kStaticLeft = 0;  // SS_LEFT
 constexpr int kTextWidthPixels = (kWidthUnits - 2 * kMarginUnits) * 5 / 4;
 
 // The paragraph in lines no wider than the text column, broken at spaces.
@@ -135,7 +136,7 @@ void lay_out_warning(WarningLayout& layout)
     }
     int y = kMarginUnits;
     for (const std::string& line : layout.lines) {
-        layout.controls.push_back({line.c_str(), -1, "Static", WS_VISIBLE | SS_LEFT, kMarginUnits, y,
+        layout.controls.push_back({line.c_str(), -1, "Static", WS_VISIBLE | kStaticLeft, kMarginUnits, y,
                                    kWidthUnits - 2 * kMarginUnits, kLineUnits, 0});
         y += kLineUnits;
     }

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A second, separate check of a video's flashes, written apart from the
 capture tool's analysis (platform/capture/flash_analysis.*) and sharing no
 code with it: frames come from ffmpeg as raw RGB, the arithmetic is numpy's.

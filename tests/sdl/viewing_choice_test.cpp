@@ -99,8 +99,9 @@ TEST_F(ChoiceFolder, AChoiceWrittenIsReadBackAndReplacedWhole)
 TEST_F(ChoiceFolder, ADamagedOrUnreadableFileMeansAskAgain)
 {
     const fs::path path = folder_ / "viewing-choice";
-    for (const std::string text : {"", "gentle", "Gentle\n", "gentle\nas-made\n", "as-made\n\n", "yes\n",
-                                   std::string(4096, 'x'), std::string("gentle\n\0", 8)}) {
+    const std::string damaged[] = {"", "gentle", "Gentle\n", "gentle\nas-made\n", "as-made\n\n", "yes\n",
+                                   std::string(4096, 'x'), std::string("gentle\n\0", 8)};
+    for (const std::string& text : damaged) {
         SCOPED_TRACE(testing::Message() << '"' << text.substr(0, 20) << '"');
         write_text(path, text);
         EXPECT_FALSE(read_viewing_choice(path.string()));
