@@ -151,6 +151,16 @@ window_title() {
 window_geometry() {
   xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry
 }
+# Waits up to 60 s (the show decodes its pictures first) for the settings
+# dialog, 660 x 180 on this screen; sets geometry.
+wait_for_dialog() {
+  for _ in $(seq 1 120); do
+    geometry=$(window_geometry)
+    echo "$geometry" | grep -q "Geometry: 660x180" && [ "$(window_title)" != "$warning_title" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
 warning_title="ombrix — photosensitivity warning"
 config=$work/config
 rm -rf "$config" "$work/config-unused"
@@ -164,9 +174,7 @@ shoot warning.png
 [ "$(convert warning.png -gravity center -crop 1x1+0+0 -format '%[hex:u.p{0,0}]' info:)" = "D4D0C8" ]
 check "the warning has the dialog's grey face" $?
 xdotool key Return
-sleep 2
-geometry=$(window_geometry)
-echo "$geometry" | grep -q "Geometry: 660x180"
+wait_for_dialog
 check "Enter in the warning leads to the settings dialog" $? "$geometry"
 [ "$(cat "$config/ombrix/viewing-choice" 2>/dev/null)" = "gentle" ]
 check "watching gently is remembered" $?
@@ -178,8 +186,7 @@ check "Escape in the dialog after the warning ends with status 1" $? "(status $s
 start_show again.log XDG_CONFIG_HOME="$config"
 check "the second start opens a window" $?
 title=$(window_title)
-geometry=$(window_geometry)
-[ "$title" != "$warning_title" ] && echo "$geometry" | grep -q "Geometry: 660x180"
+[ "$title" != "$warning_title" ] && wait_for_dialog
 check "the second start goes straight to the dialog" $? "($title, $geometry)"
 xdotool key Escape
 wait_exit
@@ -189,8 +196,7 @@ for flag in --as-made --gentle; do
   show_flags=("$flag")
   start_show "flag$flag.log" XDG_CONFIG_HOME="$config"
   check "$flag opens a window" $?
-  geometry=$(window_geometry)
-  [ "$(window_title)" != "$warning_title" ] && echo "$geometry" | grep -q "Geometry: 660x180"
+  [ "$(window_title)" != "$warning_title" ] && wait_for_dialog
   check "$flag goes straight to the dialog" $? "$geometry"
   xdotool key Escape
   wait_exit
@@ -205,8 +211,7 @@ start_show click.log XDG_CONFIG_HOME="$config"
 eval "$(window_geometry | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/left=\1 top=\2/p;s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/width=\1 height=\2/p')"
 # The button ends 13 pixels in from the right (margin and frame) and 12 up, at the window's scale (2 here).
 xdotool mousemove $((left + width - 40)) $((top + height - 40)) click 1
-sleep 2
-[ "$(cat "$config/ombrix/viewing-choice" 2>/dev/null)" = "as-made" ] && [ "$(window_title)" != "$warning_title" ]
+wait_for_dialog && [ "$(cat "$config/ombrix/viewing-choice" 2>/dev/null)" = "as-made" ]
 check "a click on watching as made picks it and the dialog follows" $?
 xdotool key Escape
 wait_exit
