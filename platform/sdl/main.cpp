@@ -32,8 +32,9 @@ or else the one beside the executable or in ../share/ombrix/ from there (where
 a package installs it).
 
 PHOTOSENSITIVITY WARNING: as made, the show flashes. Every frame flips between
-a grey and a red picture and the brightness jumps with the music: about 15
-flashes a second over the whole picture, five times the safe limit of three.
+a grey and a red picture and the brightness jumps with the music: measured at
+60 frames a second, up to 20 general and 22 red flashes in a second (11 and 14
+in a typical second), where three is the safe limit.
 It can trigger seizures in people with photosensitive epilepsy. Watch it with
 --gentle unless you know it is safe for you.
 
@@ -47,8 +48,8 @@ dialog. To be asked again, delete that file.
   --gentle      watch gently this time, without the warning: every pixel
                 follows the show's pictures smoothed over about half a second,
                 so the flicker shows as a rose tint and the brightness
-                breathes instead of jumping (under three flashes a second at
-                any frame rate). The show is the same.
+                breathes instead of jumping (at most one flash a second where
+                measured, red read the strictest way). The show is the same.
   --as-made     watch as made (flashing) this time, without the warning
   --music FILE  play this Ogg Vorbis file instead of the show's own music; the
                 picture follows it. A file that cannot be played is reported
