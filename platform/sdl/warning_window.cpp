@@ -21,9 +21,9 @@ constexpr std::string_view kParagraphs[] = {
     "frames a second. It can trigger seizures in people with photosensitive epilepsy.",
     "Watched gently, every point of the picture follows the show smoothed over about half a second: the flicker "
     "becomes a rose tint and the brightness breathes instead of jumping. Measured the same way, with red counted "
-    "the strictest way, that is at most one flash a second in the first 30 seconds of the show and none with "
-    "music made to flash (full-scale noise, a 4 Hz pulse of bass), where three are allowed. The show is otherwise "
-    "the same.",
+    "the strictest way, that is at most one flash a second in the stretches measured (the first 30 seconds, and "
+    "the red stretch from 260 seconds where it flashed most) and none with music made to flash (full-scale noise, "
+    "a 4 Hz pulse of bass, bursts), where three are allowed. The show is otherwise the same.",
 };
 constexpr char kCaption[] = "ombrix - photosensitivity warning";
 constexpr char kWatchGently[] = "Watch gently";
