@@ -17,7 +17,7 @@ show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth x11-utils clang libclang-rt-14-dev emscripten chromium firefox-esr python3
-           pulseaudio pulseaudio-utils npm python3-numpy)
+           pulseaudio pulseaudio-utils python3-numpy)
 # Building the decoders from source (scripts/build-decoders.sh).
 decoder_source_pkgs=(make patch xz-utils bzip2 util-linux)
 web_pkgs=(emscripten python3 "${decoder_source_pkgs[@]}")
@@ -60,6 +60,10 @@ fi
 npm_packages() {
   [ "$want" = --all ] || return 0
   [ -d "$(dirname "$0")/../tests/web/node_modules/axe-core" ] && return 0
+  if ! command -v npm >/dev/null; then
+    # Debian's npm, unless a Node.js of another origin brought its own.
+    $sudo apt-get install -y -q --no-install-recommends npm
+  fi
   echo "install-deps: installing the browser tests' npm packages"
   npm ci --prefix "$(dirname "$0")/../tests/web" --no-audit --no-fund
 }
