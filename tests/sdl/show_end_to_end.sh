@@ -8,12 +8,6 @@
 # Usage: show_end_to_end.sh OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]
 set -u
 
-if [ "${1:-}" = "--inside-display" ]; then
-  shift
-  inside=1
-else
-  inside=0
-fi
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
   echo "usage: $0 OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]" >&2
   exit 2
@@ -29,23 +23,24 @@ case "$screen" in
 esac
 music=brumlin121004-skavremix.ogg
 
-if [ $inside -eq 0 ]; then
-  mkdir -p "$work"
-  rm -f "$work"/*.png "$work"/*.log
-  # The picture follows the music: without it every frame is black. The
-  # show's own track is used when it has been built, else a noise track.
-  if [ -f "$bin_dir/$music" ]; then
-    ln -sf "$(realpath "$bin_dir/$music")" "$work/$music"
-  elif command -v ffmpeg >/dev/null; then
-    rm -f "$work/$music"
-    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=d=120:c=pink:a=0.5" -ac 2 -ar 44100 \
-      -c:a libvorbis "$work/$music" || exit 1
-  else
-    echo "SKIP: no music file and no ffmpeg to make one"
-    exit 77
-  fi
-  exec xvfb-run -a -s "-screen 0 ${screen_size}x24" "$0" --inside-display "$ombrix" "$bin_dir" "$work" "$screen"
+mkdir -p "$work"
+rm -f "$work"/*.png "$work"/*.log
+# The picture follows the music: without it every frame is black. The
+# show's own track is used when it has been built, else a noise track.
+if [ -f "$bin_dir/$music" ]; then
+  ln -sf "$(realpath "$bin_dir/$music")" "$work/$music"
+elif command -v ffmpeg >/dev/null; then
+  rm -f "$work/$music"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=d=120:c=pink:a=0.5" -ac 2 -ar 44100 \
+    -c:a libvorbis "$work/$music" || exit 1
+else
+  echo "SKIP: no music file and no ffmpeg to make one"
+  exit 77
 fi
+
+# An X server of this test's own, for every start of the show.
+source "$(dirname "$0")/../support/own_display.sh"
+own_display "${screen_size}x24" || exit 1
 
 cd "$work" || exit 1
 passed=0
