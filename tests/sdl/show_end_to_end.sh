@@ -39,10 +39,13 @@ else
 fi
 
 # An X server of this test's own, for every start of the show.
-source "$(dirname "$0")/../support/own_display.sh"
+support=$(dirname "$0")/../support
+source "$support/own_display.sh"
+source "$support/dialog_keys.sh"
 own_display "${screen_size}x24" || exit 1
 
 cd "$work" || exit 1
+work=$PWD
 passed=0
 failed=0
 pid=""
@@ -66,6 +69,7 @@ shoot() {
   import -window root "$1"
 }
 
+# Starts the show; returns once its dialog is on the screen and takes keys.
 start_show() {  # start_show LOG [VAR=VALUE...]
   local log=$1
   shift
@@ -73,8 +77,8 @@ start_show() {  # start_show LOG [VAR=VALUE...]
   pid=$!
   for _ in $(seq 1 60); do
     if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-      sleep 1
-      return 0
+      dialog_takes_keys "$work"
+      return
     fi
     sleep 0.5
   done
