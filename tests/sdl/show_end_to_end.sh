@@ -69,7 +69,7 @@ shoot() {
   import -window root "$1"
 }
 
-# Starts the show; returns once its dialog is on the screen and takes keys.
+# Starts the show; returns once its dialog is drawn (and takes keys).
 start_show() {  # start_show LOG [VAR=VALUE...]
   local log=$1
   shift
@@ -77,7 +77,7 @@ start_show() {  # start_show LOG [VAR=VALUE...]
   pid=$!
   for _ in $(seq 1 60); do
     if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-      dialog_takes_keys "$work"
+      dialog_drawn "$work"
       return
     fi
     sleep 0.5
