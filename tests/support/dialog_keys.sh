@@ -3,7 +3,8 @@
 #
 #   dialog_drawn WORK_DIR
 #       returns once the show's dialog is drawn on the screen: the screen is
-#       not all black and two pictures a second apart agree. Fails after 60 s.
+#       not all black and two pictures a second apart agree. Fails after
+#       180 s (on a busy machine the show can take minutes to start).
 #
 # The window appears before the dialog runs, and a key pressed in between is
 # lost; on a busy machine that can last seconds. The dialog is drawn by its
@@ -11,7 +12,7 @@
 # once, after this.
 
 dialog_drawn() {
-  local work=$1 end=$((SECONDS + 60))
+  local work=$1 end=$((SECONDS + 180))
   import -window root "$work/dialog-before.png" || return 1
   while [ "$SECONDS" -lt "$end" ]; do
     sleep 1
@@ -22,6 +23,6 @@ dialog_drawn() {
     fi
     mv "$work/dialog-now.png" "$work/dialog-before.png"
   done
-  echo "the dialog was not drawn within 60 s" >&2
+  echo "the dialog was not drawn within 180 s" >&2
   return 1
 }

@@ -109,7 +109,11 @@ case $scenario in
 esac
 
 cd "$run_dir"
-"$wine" ombrix.exe &
+# Started by Wine's start, which waits for the program and ends with its
+# exit status: when a program ends, Wine's server kills what is left of its
+# process after a moment, and on a busy machine that can be before the
+# process has gone by itself, which the shell would see as status 137.
+"$wine" start /wait ombrix.exe &
 pid=$!
 
 finish() {
