@@ -100,6 +100,19 @@ wait_exit() {
   status="still running"
 }
 
+# Waits up to 120 s for the show's visible window to have the size WxH (the
+# dialog's window goes, the show's comes); sets window and geometry.
+wait_for_window() {  # wait_for_window WxH
+  local end=$((SECONDS + 120))
+  while :; do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
+    echo "$geometry" | grep -q "Geometry: $1\$" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.5
+  done
+}
+
 # Takes screenshots until the region holds light (above 1/32 of full), up to 40 s.
 wait_for_light() {  # wait_for_light SHOT REGION
   for _ in $(seq 1 40); do
@@ -119,9 +132,7 @@ if [ "$screen" = wide ]; then
   start_show wide.log
   check "dialog appears on the wide screen" $?
   xdotool key Return
-  sleep 2
-  geometry=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry)
-  echo "$geometry" | grep -q "Geometry: 1920x1080"
+  wait_for_window 1920x1080
   check "full-screen window covers the wide screen" $? "$geometry"
   wait_for_light wide.png 700x500+600+320
   check "scaled panorama lies in the middle" $?
@@ -184,10 +195,7 @@ check "dialog appears for the windowed run" $?
 xdotool key space
 sleep 0.5
 xdotool key Return
-sleep 2
-window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
-echo "$geometry" | grep -q "Geometry: 1280x1024"
+wait_for_window 1280x1024
 check "windowed show has a 1280 x 1024 client area" $? "$geometry"
 wait_for_light windowed.png "$panorama"
 check "windowed show draws the panorama" $?
