@@ -201,8 +201,20 @@ wait_for_light windowed.png "$panorama"
 check "windowed show draws the panorama" $?
 # Half the size: the frame follows the client area (which starts at 4,23).
 xdotool windowsize "$window" 640 512
-sleep 1
-wait_for_light resized.png 380x270+134+158
+wait_for_window 640x512
+check "the window takes the new size" $? "$geometry"
+# The show draws its next frames at half size: up to 40 s (a slow show
+# draws a frame a second) for the panorama in the small window and nothing
+# beyond it.
+half_size_drawn() {
+  [ "$(region_max resized.png 380x270+134+158)" -gt 2048 ] && [ "$(region_max resized.png 500x400+700+300)" -eq 0 ]
+}
+for _ in $(seq 1 40); do
+  shoot resized.png
+  half_size_drawn && break
+  sleep 1
+done
+[ "$(region_max resized.png 380x270+134+158)" -gt 2048 ]
 check "resized window shows the panorama at half size" $?
 [ "$(region_max resized.png 500x400+700+300)" -eq 0 ]
 check "nothing is drawn beyond the resized window" $?
