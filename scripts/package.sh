@@ -7,7 +7,9 @@
 #   ombrix-<version>-windows-i686.zip    the same for 32-bit Windows
 #   ombrix-<version>-web.zip             the web page's site folder, for a host
 # Builds: release (native; also the pictures and the music of the others),
-# windows-x64, windows-x86, web.
+# windows-x64, windows-x86, web. A build that is up to date is only packed:
+# after scripts/test.sh, whose release tests make the release and both
+# Windows builds in these presets' folders, only the web build is made here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -17,13 +17,15 @@
 set -u
 deb=$(realpath "$1")
 music=brumlin121004-skavremix.ogg
+# The show runs on an X server of this check's own (own_display, below).
+source "$(dirname "$0")/../support/own_display.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit rm -rf "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 
-for tool in dpkg-deb desktop-file-validate python3 xvfb-run xdotool import convert identify; do
+for tool in dpkg-deb desktop-file-validate python3 Xvfb xdpyinfo xdotool import convert identify; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/install-deps.sh --all)"; exit 1; }
 done
 
@@ -159,8 +161,9 @@ wait "$pid"
 echo "$? $lit"
 SHOW
 chmod +x "$work/show.sh"
+own_display 1280x1024x24 || exit 1
 read -r status lit < <(cd "$work/elsewhere" && env -u SDL_AUDIODRIVER -u SDL_VIDEODRIVER \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$work/show.sh" "$root/usr/bin/ombrix")
+  "$work/show.sh" "$root/usr/bin/ombrix")
 errors=$(cat "$work/elsewhere/err.txt")
 if [ "$status" = 0 ] && [ "$lit" = 1 ] && ! echo "$errors" | grep -q -e "ALSA lib" -e "music file"; then
   ok "ombrix from another folder shows the lit picture; its stderr: ${errors:-nothing}"

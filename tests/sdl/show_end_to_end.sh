@@ -8,12 +8,6 @@
 # Usage: show_end_to_end.sh OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]
 set -u
 
-if [ "${1:-}" = "--inside-display" ]; then
-  shift
-  inside=1
-else
-  inside=0
-fi
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
   echo "usage: $0 OMBRIX_BINARY BIN_DIR WORK_DIR [standard|wide]" >&2
   exit 2
@@ -29,25 +23,29 @@ case "$screen" in
 esac
 music=brumlin121004-skavremix.ogg
 
-if [ $inside -eq 0 ]; then
-  mkdir -p "$work"
-  rm -f "$work"/*.png "$work"/*.log
-  # The picture follows the music: without it every frame is black. The
-  # show's own track is used when it has been built, else a noise track.
-  if [ -f "$bin_dir/$music" ]; then
-    ln -sf "$(realpath "$bin_dir/$music")" "$work/$music"
-  elif command -v ffmpeg >/dev/null; then
-    rm -f "$work/$music"
-    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=d=120:c=pink:a=0.5" -ac 2 -ar 44100 \
-      -c:a libvorbis "$work/$music" || exit 1
-  else
-    echo "SKIP: no music file and no ffmpeg to make one"
-    exit 77
-  fi
-  exec xvfb-run -a -s "-screen 0 ${screen_size}x24" "$0" --inside-display "$ombrix" "$bin_dir" "$work" "$screen"
+mkdir -p "$work"
+rm -f "$work"/*.png "$work"/*.log
+# The picture follows the music: without it every frame is black. The
+# show's own track is used when it has been built, else a noise track.
+if [ -f "$bin_dir/$music" ]; then
+  ln -sf "$(realpath "$bin_dir/$music")" "$work/$music"
+elif command -v ffmpeg >/dev/null; then
+  rm -f "$work/$music"
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "anoisesrc=d=120:c=pink:a=0.5" -ac 2 -ar 44100 \
+    -c:a libvorbis "$work/$music" || exit 1
+else
+  echo "SKIP: no music file and no ffmpeg to make one"
+  exit 77
 fi
 
+# An X server of this test's own, for every start of the show.
+support=$(dirname "$0")/../support
+source "$support/own_display.sh"
+source "$support/dialog_keys.sh"
+own_display "${screen_size}x24" || exit 1
+
 cd "$work" || exit 1
+work=$PWD
 passed=0
 failed=0
 pid=""
@@ -75,6 +73,7 @@ shoot() {
 # (the warning's own runs clear it).
 show_flags=(--as-made)
 
+# Starts the show; returns once its first window (the warning or the dialog) is drawn (and takes keys).
 start_show() {  # start_show LOG [VAR=VALUE...]
   local log=$1
   shift
@@ -82,8 +81,8 @@ start_show() {  # start_show LOG [VAR=VALUE...]
   pid=$!
   for _ in $(seq 1 60); do
     if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
-      sleep 1
-      return 0
+      dialog_drawn "$work"
+      return
     fi
     sleep 0.5
   done
@@ -105,6 +104,19 @@ wait_exit() {
   status="still running"
 }
 
+# Waits up to 120 s for the show's visible window to have the size WxH (the
+# dialog's window goes, the show's comes); sets window and geometry.
+wait_for_window() {  # wait_for_window WxH
+  local end=$((SECONDS + 120))
+  while :; do
+    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
+    echo "$geometry" | grep -q "Geometry: $1\$" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.5
+  done
+}
+
 # Takes screenshots until the region holds light (above 1/32 of full), up to 40 s.
 wait_for_light() {  # wait_for_light SHOT REGION
   for _ in $(seq 1 40); do
@@ -124,9 +136,7 @@ if [ "$screen" = wide ]; then
   start_show wide.log
   check "dialog appears on the wide screen" $?
   xdotool key Return
-  sleep 2
-  geometry=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry)
-  echo "$geometry" | grep -q "Geometry: 1920x1080"
+  wait_for_window 1920x1080
   check "full-screen window covers the wide screen" $? "$geometry"
   wait_for_light wide.png 700x500+600+320
   check "scaled panorama lies in the middle" $?
@@ -270,17 +280,26 @@ check "dialog appears for the windowed run" $?
 xdotool key space
 sleep 0.5
 xdotool key Return
-sleep 2
-window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null)
-echo "$geometry" | grep -q "Geometry: 1280x1024"
+wait_for_window 1280x1024
 check "windowed show has a 1280 x 1024 client area" $? "$geometry"
 wait_for_light windowed.png "$panorama"
 check "windowed show draws the panorama" $?
 # Half the size: the frame follows the client area (which starts at 4,23).
 xdotool windowsize "$window" 640 512
-sleep 1
-wait_for_light resized.png 380x270+134+158
+wait_for_window 640x512
+check "the window takes the new size" $? "$geometry"
+# The show draws its next frames at half size: up to 40 s (a slow show
+# draws a frame a second) for the panorama in the small window and nothing
+# beyond it.
+half_size_drawn() {
+  [ "$(region_max resized.png 380x270+134+158)" -gt 2048 ] && [ "$(region_max resized.png 500x400+700+300)" -eq 0 ]
+}
+for _ in $(seq 1 40); do
+  shoot resized.png
+  half_size_drawn && break
+  sleep 1
+done
+[ "$(region_max resized.png 380x270+134+158)" -gt 2048 ]
 check "resized window shows the panorama at half size" $?
 [ "$(region_max resized.png 500x400+700+300)" -eq 0 ]
 check "nothing is drawn beyond the resized window" $?

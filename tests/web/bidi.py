@@ -57,7 +57,7 @@ class Firefox(Browser):
                 self.close()
                 raise ProtocolError("firefox did not start WebDriver BiDi:\n" + self._stderr_tail())
             time.sleep(0.1)
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", self._stderr_tail())
+            found = re.search(r"WebDriver BiDi listening on (ws://\S+)\n", self._stderr_tail())
             url = found.group(1) if found else None
         self.ws = WebSocket(url.rstrip("/") + "/session")
         self.next_id = 0

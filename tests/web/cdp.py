@@ -37,16 +37,16 @@ class Chromium(Browser):
                                   f"--window-size={window_size[0]},{window_size[1]}"] + list(extra_flags)
         self.process = subprocess.Popen([executable] + flags + ["about:blank"],
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
+        # Chromium chose the port; it writes it and the browser's path into
+        # this file, which is complete once both lines are there.
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 60
-        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+        while len(lines := self._read_lines(port_file)) < 2:
             if self.process.poll() is not None or time.time() > deadline:
                 self.close()
                 raise ProtocolError("chromium did not start its DevTools server:\n" + self._stderr_tail())
             time.sleep(0.1)
-        time.sleep(0.1)
-        with open(port_file) as active_port:
-            port = active_port.read().split()[0]
+        port = lines[0]
         targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=30))
         page = next(t for t in targets if t.get("type") == "page")
         self.ws = WebSocket(page["webSocketDebuggerUrl"])
@@ -81,6 +81,14 @@ class Chromium(Browser):
                          "checked": properties.get("checked"), "disabled": bool(properties.get("disabled")),
                          "focusable": bool(properties.get("focusable"))})
         return tree
+
+    @staticmethod
+    def _read_lines(path):
+        try:
+            with open(path) as file:
+                return file.read().split()
+        except FileNotFoundError:
+            return []
 
     def call(self, method, **params):
         self.next_id += 1

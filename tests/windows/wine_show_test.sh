@@ -35,11 +35,12 @@ wine=$(command -v wine64 || true)
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || { [ -x /usr/lib/wine/wineserver ] && wineserver=/usr/lib/wine/wineserver; }
 [ -n "$wineserver" ] || skip "wineserver is not installed (Debian package wine64)"
-for tool in xvfb-run xdotool import convert; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed (xvfb, xdotool, imagemagick)"
+for tool in Xvfb xdpyinfo xdotool import convert; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (xvfb, x11-utils, xdotool, imagemagick)"
 done
-
-screen="-screen 0 1280x1024x24"
+# Every run on an X server of its own, kept until the run ends.
+source "$(dirname "$0")/../support/own_display.sh"
+screen=1280x1024x24
 deadline_s=90      # generous: Wine starts slowly on a busy machine
 exit_deadline_s=60
 
@@ -66,23 +67,21 @@ if [ "${1:-}" = prefix ]; then
   fi
   rm -rf "$WINEPREFIX"
   echo "making the Wine prefix $WINEPREFIX"
-  xvfb-run -a -s "$screen" sh -c '"$1" wineboot -i; "$2" -w' sh "$wine" "$wineserver" ||
-    { echo "FAIL: wineboot did not finish"; exit 1; }
+  own_display "$screen" || exit 1
+  { "$wine" wineboot -i; "$wineserver" -w; } || { echo "FAIL: wineboot did not finish"; exit 1; }
   [ -f "$WINEPREFIX/system.reg" ] || { echo "FAIL: wineboot made no prefix"; exit 1; }
   touch "$WINEPREFIX/.ombrix-ready"
   exit 0
 fi
 
-if [ "${1:-}" != --inside ]; then
-  [ $# -eq 6 ] || { sed -n '2,25p' "$0"; exit 2; }
-  [ -f "$2/.ombrix-ready" ] || { echo "FAIL: the Wine prefix $2 was not made (run: $0 prefix $2)"; exit 1; }
-  exec xvfb-run -a -s "$screen" "$0" --inside "$@"
-fi
+[ $# -eq 6 ] || { sed -n '2,25p' "$0"; exit 2; }
+[ -f "$2/.ombrix-ready" ] || { echo "FAIL: the Wine prefix $2 was not made (run: $0 prefix $2)"; exit 1; }
+own_display "$screen" || exit 1
 
-# From here on: inside the virtual X server.
-shift
 scenario=$1
 use_prefix "$2"
+# Wine's processes end before the X server does, however the run ends.
+on_exit "$wineserver" -k
 out_dir=$(absolute "$3")
 exe_dir=$(absolute "$4")
 mismatched_dir=$(absolute "$5")
@@ -119,7 +118,11 @@ case $scenario in
 esac
 
 cd "$run_dir"
-"$wine" ombrix.exe &
+# Started by Wine's start, which waits for the program and ends with its
+# exit status: when a program ends, Wine's server kills what is left of its
+# process after a moment, and on a busy machine that can be before the
+# process has gone by itself, which the shell would see as status 137.
+"$wine" start /wait ombrix.exe &
 pid=$!
 
 finish() {
