@@ -3,27 +3,24 @@
 #include <cstddef>
 
 #include "platform/emulated/emulator.h"
+#include "platform/emulated/gentle_kernels.h"
 
 namespace emulated {
 
 namespace {
 
-constexpr WordChannels kChannels565 = {{11, 5, 0}, {0x1F, 0x3F, 0x1F}};
-constexpr WordChannels kChannels555 = {{10, 5, 0}, {0x1F, 0x1F, 0x1F}};
-
-// A shown channel (1/256 of a level) moved towards the fresh level by
-// weight/32768 of the way, rounded towards the fresh level so that a still
-// picture is reached exactly. Never overshoots; the products fit 32 bits.
-inline int32_t step_towards(int32_t shown, int32_t fresh_level, int weight)
-{
-    const int32_t difference = (fresh_level << 8) - shown;
-    const int32_t round_up = 32767 & ~(difference >> 31);  // up when rising, down when falling
-    return shown + ((difference * weight + round_up) >> 15);
-}
-
 bool gentle_on = false;
 uint32_t latest_reading = 0;
 GentleSmoothing smoothing;
+
+// The share of the way still to go after a step of `weight`, in 1/65536, as
+// the rows take it (gentle_kernels.h): a whole step keeps 1/65536, which
+// rounds to the whole way for every distance a channel can have.
+uint16_t remain_after(int weight)
+{
+    const int doubled = 2 * weight;
+    return static_cast<uint16_t>(65536 - (doubled < 65535 ? doubled : 65535));
+}
 
 }  // namespace
 
@@ -36,32 +33,6 @@ int gentle_weight(uint32_t elapsed_ms)
         left -= left / kGentleTimeConstantMs;
     }
     return kGentleWeightOne - static_cast<int>((left + (uint64_t{1} << 16)) >> 17);
-}
-
-void gentle_row_bytes(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int bytes, int weight)
-{
-    for (int i = 0; i < bytes; ++i) {
-        const int32_t next = step_towards(shown[i], fresh[i], weight);
-        shown[i] = static_cast<uint16_t>(next);
-        out[i] = static_cast<uint8_t>((next + 128) >> 8);
-    }
-}
-
-void gentle_row_words(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, int weight,
-                      const WordChannels& channels)
-{
-    for (int x = 0; x < pixels; ++x, fresh += 2, out += 2, shown += 3) {
-        const uint32_t word = fresh[0] | (uint32_t{fresh[1]} << 8);
-        uint32_t result = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int32_t level = static_cast<int32_t>((word >> channels.shift[c]) & channels.mask[c]);
-            const int32_t next = step_towards(shown[c], level, weight);
-            shown[c] = static_cast<uint16_t>(next);
-            result |= static_cast<uint32_t>((next + 128) >> 8) << channels.shift[c];
-        }
-        out[0] = static_cast<uint8_t>(result);
-        out[1] = static_cast<uint8_t>(result >> 8);
-    }
 }
 
 void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
@@ -85,20 +56,25 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
     // A fresh start takes the picture whole.
     const int weight = afresh ? kGentleWeightOne : gentle_weight(now_ms - last_ms_);
     last_ms_ = now_ms;
+    shown_region = {0, 0, width_, height_};
+    if (weight == 0) {
+        return {out_.data(), width_, height_, row_bytes_, bits_per_pixel_};  // nothing moves: the picture before
+    }
+    const uint16_t remain = remain_after(weight);
     const int bytes_per_pixel = (bits_per_pixel_ + 7) / 8;
-    const WordChannels& channels = bits_per_pixel_ == 16 ? kChannels565 : kChannels555;
+    const GentleKernels& kernels = gentle_kernels();
+    const auto words = bits_per_pixel_ == 16 ? kernels.rgb565 : kernels.rgb555;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                              static_cast<size_t>(region.x) * bytes_per_pixel;
         uint16_t* shown = shown_.data() + static_cast<size_t>(y) * row_channels_;
         uint8_t* out = out_.data() + static_cast<size_t>(y) * row_bytes_;
         if (bytes_per_pixel == 2) {
-            gentle_row_words(row, shown, out, width_, weight, channels);
+            words(row, shown, out, width_, remain);
         } else {
-            gentle_row_bytes(row, shown, out, row_bytes_, weight);
+            kernels.bytes(row, shown, out, row_bytes_, remain);
         }
     }
-    shown_region = {0, 0, width_, height_};
     return {out_.data(), width_, height_, row_bytes_, bits_per_pixel_};
 }
 

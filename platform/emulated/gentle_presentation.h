@@ -8,9 +8,11 @@
 // latest timeGetTime reading before each present), so it looks the same at
 // every frame rate and repeats exactly on a virtual clock. Each present moves
 // every channel of what is shown towards the new picture by the share
-// gentle_weight(elapsed) of the way; the shown value is kept to 1/256 of a
-// level between presents, in integers only, so every platform shows the same
-// pixels.
+// gentle_weight(elapsed) of the way, rounded towards the new picture's level
+// (so that a still picture is reached exactly); the shown value is kept to
+// 1/256 of a level between presents and shown rounded to whole levels, in
+// integers only, so every platform shows the same pixels. The rows are
+// gentle_kernels.h's, built for each instruction set.
 #pragma once
 
 #include <cstdint>
@@ -28,19 +30,6 @@ constexpr uint32_t kGentleTimeConstantMs = 533;
 // picture shown after five time constants or more replaces the old one.
 constexpr int kGentleWeightOne = 32768;
 int gentle_weight(uint32_t elapsed_ms);
-
-// One row of bytes (24 and 32 bits: every byte is a channel). `shown` holds
-// each channel in 1/256 of a level; it moves towards `fresh` by weight/32768
-// and `out` gets it rounded to whole levels.
-void gentle_row_bytes(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int bytes, int weight);
-// One row of 16-bit pixels, whose channels sit at the given shifts with the
-// given masks (5-6-5 or 5-5-5); `shown` holds three channels a pixel.
-struct WordChannels {
-    int shift[3];
-    uint32_t mask[3];
-};
-void gentle_row_words(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, int weight,
-                      const WordChannels& channels);
 
 // The smoothed pictures of one sequence of presents. Its buffers are sized by
 // the first picture and again only when the picture's size or depth changes

@@ -1,7 +1,7 @@
 // x86: the loops for the SSE2 baseline, for AVX2 (which also carries the byte
 // shuffle the 24-bit packing needs) and for AVX-512 (512-bit registers, a
 // narrowing move for the 16-bit layouts and, with VBMI, a byte permutation
-// for the 24-bit one), chosen by the processor at start-up.
+// for the 24-bit one); the fastest the processor runs is the program's.
 #include "show/rows/row_kernels.h"
 #include "show/rows/row_loops.h"
 
@@ -71,14 +71,19 @@ bool runs_avx512_vbmi()
 
 }  // namespace
 
-const RowKernels baseline_row_kernels = {"baseline", pack24, rgb565, rgb555, grey, red};
-const RowKernels& row_kernels = runs_avx512_vbmi() ? avx512_vbmi_row_kernels
-                                : runs_avx512()    ? avx512_row_kernels
-                                : runs_avx2()      ? avx2_row_kernels
-                                                   : baseline_row_kernels;
+const RowKernels baseline_row_kernels = {"sse2", pack24, rgb565, rgb555, grey, red};
+
+const RowKernels* const* built_row_kernels()
+{
+    static const RowKernels* const sets[] = {&baseline_row_kernels, &avx2_row_kernels, &avx512_row_kernels,
+                                             &avx512_vbmi_row_kernels, nullptr};
+    return sets;
+}
 
 const RowKernels* const* runnable_row_kernels()
 {
+    // Each set needs what the one before it needs, so the runnable ones are
+    // the first few; a null ends them.
     static const RowKernels* const sets[] = {&baseline_row_kernels, runs_avx2() ? &avx2_row_kernels : nullptr,
                                              runs_avx512() ? &avx512_row_kernels : nullptr,
                                              runs_avx512_vbmi() ? &avx512_vbmi_row_kernels : nullptr, nullptr};

@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "platform/emulated/gentle_kernels.h"
 #include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
@@ -129,6 +132,140 @@ TEST(GentlePresentation, TimeWithoutAClockReadingChangesNothingAndANewSizeStarts
         << "after a long wait the new picture replaces the old";
     smoothing.restart();
     EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 0, region)), 0x00FFFFFFu);
+}
+
+// The filter's scalar definition (the oracle of every set of rows): each
+// channel in 1/256 of a level, moved by weight/32768 of the way in 32-bit
+// integers, rounded towards the fresh level; shown rounded to whole levels.
+class ReferenceSmoothing {
+public:
+    std::vector<uint8_t> smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms)
+    {
+        const int bytes_per_pixel = (pixels.bits_per_pixel + 7) / 8;
+        const bool words = bytes_per_pixel == 2;
+        const int channels_per_row = region.width * (words ? 3 : bytes_per_pixel);
+        const bool afresh = shown_.size() != static_cast<size_t>(channels_per_row) * region.height ||
+                            pixels.bits_per_pixel != bits_per_pixel_;
+        if (afresh) {
+            shown_.assign(static_cast<size_t>(channels_per_row) * region.height, 0);
+            bits_per_pixel_ = pixels.bits_per_pixel;
+        }
+        const int weight = afresh ? kGentleWeightOne : gentle_weight(now_ms - last_ms_);
+        last_ms_ = now_ms;
+        // Red, green and blue of a 16-bit pixel.
+        const int shifts[3] = {pixels.bits_per_pixel == 16 ? 11 : 10, 5, 0};
+        const uint32_t masks[3] = {0x1F, pixels.bits_per_pixel == 16 ? 0x3Fu : 0x1Fu, 0x1F};
+        std::vector<uint8_t> out;
+        int32_t* shown = shown_.data();
+        for (int y = 0; y < region.height; ++y) {
+            const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
+                                 static_cast<size_t>(region.x) * bytes_per_pixel;
+            for (int x = 0; x < region.width; ++x) {
+                if (!words) {
+                    for (int i = 0; i < bytes_per_pixel; ++i) {
+                        *shown = step_towards(*shown, row[x * bytes_per_pixel + i], weight);
+                        out.push_back(static_cast<uint8_t>((*shown++ + 128) >> 8));
+                    }
+                    continue;
+                }
+                const uint32_t word = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
+                uint32_t result = 0;
+                for (int c = 0; c < 3; ++c) {
+                    *shown = step_towards(*shown, static_cast<int32_t>((word >> shifts[c]) & masks[c]), weight);
+                    result |= static_cast<uint32_t>((*shown++ + 128) >> 8) << shifts[c];
+                }
+                out.push_back(static_cast<uint8_t>(result));
+                out.push_back(static_cast<uint8_t>(result >> 8));
+            }
+        }
+        return out;
+    }
+
+private:
+    static int32_t step_towards(int32_t shown, int32_t fresh_level, int weight)
+    {
+        const int32_t difference = (fresh_level << 8) - shown;
+        const int32_t round_up = 32767 & ~(difference >> 31);  // up when rising, down when falling
+        return shown + ((difference * weight + round_up) >> 15);
+    }
+
+    std::vector<int32_t> shown_;
+    int bits_per_pixel_ = 0;
+    uint32_t last_ms_ = 0;
+};
+
+std::vector<const GentleKernels*> gentle_kernel_sets()
+{
+    std::vector<const GentleKernels*> sets;
+    for (const GentleKernels* const* set = runnable_gentle_kernels(); *set != nullptr; ++set) {
+        sets.push_back(*set);
+    }
+    return sets;
+}
+
+std::string gentle_set_name(const ::testing::TestParamInfo<const GentleKernels*>& info)
+{
+    return info.param->instruction_set;
+}
+
+class GentleKernelsTest : public ::testing::TestWithParam<const GentleKernels*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(choose_gentle_kernels(GetParam()->instruction_set)); }
+    void TearDown() override { choose_gentle_kernels(gentle_kernel_sets().back()->instruction_set); }
+};
+
+// Random pictures at random intervals (none, short, a frame, long, and long
+// enough to replace the picture), in every layout, for region widths with
+// every tail a set of rows leaves, inside a larger surface with padded rows:
+// every pixel as the scalar definition has it, frame after frame.
+TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
+{
+    std::mt19937 random(2024);
+    const uint32_t intervals[] = {0, 1, 2, 7, 16, 17, 33, 100, 533, 2000, 10000};
+    std::vector<int> widths;
+    for (int w = 1; w <= 72; ++w) {
+        widths.push_back(w);
+    }
+    widths.push_back(1283);
+    for (const int bits_per_pixel : {32, 24, 16, 15}) {
+        const int bytes_per_pixel = (bits_per_pixel + 7) / 8;
+        for (const int width : widths) {
+            SCOPED_TRACE(std::to_string(bits_per_pixel) + " bits, " + std::to_string(width) + " pixels wide");
+            const Rect region = {3, 1, width, 3};
+            Memory surface(width + 5, 5, bits_per_pixel, 0);
+            GentleSmoothing smoothing;
+            ReferenceSmoothing reference;
+            uint32_t now = 1000;
+            for (int frame = 0; frame < 12; ++frame) {
+                // Mostly small changes (a picture fading), sometimes any value.
+                const bool any = frame % 4 == 3;
+                for (uint8_t& byte : surface.bytes) {
+                    byte = any ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(byte + random() % 5);
+                }
+                now += intervals[random() % std::size(intervals)];
+                const std::vector<uint8_t> expected = reference.smooth(surface.pixels(), region, now);
+                Rect shown_region;
+                const Pixels shown = smoothing.smooth(surface.pixels(), region, now, shown_region);
+                ASSERT_EQ(shown.pitch, width * bytes_per_pixel);
+                ASSERT_EQ(std::memcmp(shown.data, expected.data(), expected.size()), 0) << "frame " << frame;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, GentleKernelsTest, ::testing::ValuesIn(gentle_kernel_sets()), gentle_set_name);
+
+TEST(GentleKernels, ThePresentationRunsTheLastSetThisProcessorRunsUnlessAnotherIsChosen)
+{
+    const std::vector<const GentleKernels*> sets = gentle_kernel_sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(&gentle_kernels(), sets.back());
+    for (const GentleKernels* set : sets) {
+        EXPECT_TRUE(choose_gentle_kernels(set->instruction_set));
+        EXPECT_EQ(&gentle_kernels(), set);
+    }
+    EXPECT_FALSE(choose_gentle_kernels("mmx"));
+    EXPECT_EQ(&gentle_kernels(), sets.back());
 }
 
 }  // namespace
