@@ -2,21 +2,126 @@
 // shuffle the 24-bit packing needs) and for AVX-512 (512-bit registers, a
 // narrowing move for the 16-bit layouts and, with VBMI, a byte permutation
 // for the 24-bit one); the fastest the processor runs is the program's.
+#include <immintrin.h>
+
 #include "show/rows/row_kernels.h"
 #include "show/rows/row_loops.h"
 
 namespace {
 
-void pack24(void* d, const uint32_t* s, uint32_t n) { row_loops::pack24_words(d, s, n); }
-void rgb565(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb565(d, s, n); }
-void rgb555(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb555(d, s, n); }
+// SSE2 has no byte shuffle and no unsigned 32-to-16-bit pack, and the
+// compiler leaves the readable loops at three to four times their memory
+// floor there: the baseline's converters are spelled out in its vectors.
+//
+// 24 bits: each 64-bit half of four pixels packs its two pixels into six
+// bytes; the halves close up into twelve bytes, and four such groups into
+// three whole 16-byte stores.
+inline __m128i twelve_bytes(__m128i p)
+{
+    const __m128i first = _mm_set1_epi64x(0x0000000000FFFFFF);
+    const __m128i second = _mm_set1_epi64x(0x0000FFFFFF000000);
+    const __m128i six = _mm_or_si128(_mm_and_si128(p, first), _mm_and_si128(_mm_srli_epi64(p, 8), second));
+    return _mm_or_si128(_mm_move_epi64(six), _mm_slli_si128(_mm_unpackhi_epi64(six, _mm_setzero_si128()), 6));
+}
+
+void pack24(void* d, const uint32_t* s, uint32_t n)
+{
+    uint8_t* out = static_cast<uint8_t*>(d);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16, out += 48) {
+        const __m128i a = twelve_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        const __m128i b = twelve_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4)));
+        const __m128i c = twelve_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 8)));
+        const __m128i e = twelve_bytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(e, 4)));
+    }
+    row_loops::pack24_from(static_cast<uint8_t*>(d), s, i, n);
+}
+
+// 16 bits: the three fields shifted into place in 32-bit lanes, red through
+// an arithmetic shift so that each 5-6-5 value is its 16 bits sign-extended
+// and a signed pack keeps them (5-5-5 values are below 32768 already).
+inline __m128i rgb565_lanes(__m128i p)
+{
+    const __m128i red = _mm_and_si128(_mm_srai_epi32(_mm_slli_epi32(p, 8), 16), _mm_set1_epi32(-2048));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0));
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
+    return _mm_or_si128(red, _mm_or_si128(green, blue));
+}
+
+inline __m128i rgb555_lanes(__m128i p)
+{
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x03E0));
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
+    return _mm_or_si128(red, _mm_or_si128(green, blue));
+}
+
+template <__m128i (*lanes)(__m128i), uint16_t (*pixel_of)(uint32_t)>
+inline void words(void* d, const uint32_t* s, uint32_t n)
+{
+    uint16_t* out = static_cast<uint16_t*>(d);
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i a = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+        const __m128i b = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(a, b));
+    }
+    for (; i < n; ++i) {
+        out[i] = pixel_of(s[i]);
+    }
+}
+
+void rgb565(void* d, const uint32_t* s, uint32_t n) { words<rgb565_lanes, row_loops::rgb565_of>(d, s, n); }
+void rgb555(void* d, const uint32_t* s, uint32_t n) { words<rgb555_lanes, row_loops::rgb555_of>(d, s, n); }
 void grey(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::grey(d, s, n, g); }
 void red(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
 
 #define AVX2 __attribute__((target("avx2")))
 AVX2 void pack24_avx2(void* d, const uint32_t* s, uint32_t n) { row_loops::pack24_shuffled(d, s, n); }
-AVX2 void rgb565_avx2(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb565(d, s, n); }
-AVX2 void rgb555_avx2(void* d, const uint32_t* s, uint32_t n) { row_loops::rgb555(d, s, n); }
+// The 16-bit layouts as in the baseline's, on twice the lanes; the pack works
+// within each 128-bit half, so the halves' quarters are put back in order.
+AVX2 inline __m256i rgb565_lanes_avx2(__m256i p)
+{
+    const __m256i red = _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(p, 8), 16), _mm256_set1_epi32(-2048));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x07E0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
+    return _mm256_or_si256(red, _mm256_or_si256(green, blue));
+}
+
+AVX2 inline __m256i rgb555_lanes_avx2(__m256i p)
+{
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, 9), _mm256_set1_epi32(0x7C00));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 6), _mm256_set1_epi32(0x03E0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
+    return _mm256_or_si256(red, _mm256_or_si256(green, blue));
+}
+
+template <__m256i (*lanes)(__m256i), uint16_t (*pixel_of)(uint32_t)>
+AVX2 inline void words_avx2(void* d, const uint32_t* s, uint32_t n)
+{
+    uint16_t* out = static_cast<uint16_t*>(d);
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i a = lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
+        const __m256i b = lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8));
+    }
+    for (; i < n; ++i) {
+        out[i] = pixel_of(s[i]);
+    }
+}
+
+AVX2 void rgb565_avx2(void* d, const uint32_t* s, uint32_t n)
+{
+    words_avx2<rgb565_lanes_avx2, row_loops::rgb565_of>(d, s, n);
+}
+AVX2 void rgb555_avx2(void* d, const uint32_t* s, uint32_t n)
+{
+    words_avx2<rgb555_lanes_avx2, row_loops::rgb555_of>(d, s, n);
+}
 AVX2 void grey_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::grey(d, s, n, g); }
 AVX2 void red_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
 #undef AVX2
