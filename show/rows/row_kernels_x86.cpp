@@ -76,8 +76,46 @@ inline void words(void* d, const uint32_t* s, uint32_t n)
 
 void rgb565(void* d, const uint32_t* s, uint32_t n) { words<rgb565_lanes, row_loops::rgb565_of>(d, s, n); }
 void rgb555(void* d, const uint32_t* s, uint32_t n) { words<rgb555_lanes, row_loops::rgb555_of>(d, s, n); }
-void grey(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::grey(d, s, n, g); }
-void red(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
+// The compositor's rows: with the sample (a byte) shifted to bit 17, the
+// 16-bit high multiply of its high half (2 x sample) by the gain is
+// (sample x gain) >> 15, already in the red channel; grey copies it down
+// into green and blue. Two operations for four red pixels, where the
+// conversions through single precision took four.
+inline __m128i red_lanes(__m128i samples, __m128i gain)
+{
+    return _mm_mulhi_epu16(_mm_slli_epi32(samples, 17), gain);
+}
+
+inline __m128i grey_lanes(__m128i samples, __m128i gain)
+{
+    const __m128i red = red_lanes(samples, gain);
+    return _mm_or_si128(red, _mm_or_si128(_mm_srli_epi32(red, 8), _mm_srli_epi32(red, 16)));
+}
+
+// As row_loops::write_row: the pixels up to the samples' next cache line
+// first, then whole lines.
+template <__m128i (*lanes)(__m128i, __m128i), uint32_t (*pixel_of)(uint32_t, float)>
+inline void write_row(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g)
+{
+    const float scale = row_loops::gain_scale(g);
+    const int32_t to_line = static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(s)) % row_loops::kLineBytes / 4);
+    const int32_t head = to_line < n ? to_line : n;
+    int32_t j = 0;
+    for (; j < head; ++j) {
+        d[j] = pixel_of(s[j], scale);
+    }
+    const __m128i gain = _mm_set1_epi32(static_cast<int32_t>(g << 16));
+    for (; j + 4 <= n; j += 4) {
+        const __m128i samples = _mm_load_si128(reinterpret_cast<const __m128i*>(s + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), lanes(samples, gain));
+    }
+    for (; j < n; ++j) {
+        d[j] = pixel_of(s[j], scale);
+    }
+}
+
+void grey(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { write_row<grey_lanes, row_loops::grey_of>(d, s, n, g); }
+void red(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { write_row<red_lanes, row_loops::red_of>(d, s, n, g); }
 
 #define AVX2 __attribute__((target("avx2")))
 AVX2 void pack24_avx2(void* d, const uint32_t* s, uint32_t n) { row_loops::pack24_shuffled(d, s, n); }
@@ -122,8 +160,46 @@ AVX2 void rgb555_avx2(void* d, const uint32_t* s, uint32_t n)
 {
     words_avx2<rgb555_lanes_avx2, row_loops::rgb555_of>(d, s, n);
 }
-AVX2 void grey_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::grey(d, s, n, g); }
-AVX2 void red_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red(d, s, n, g); }
+// The compositor's rows as the baseline's, on twice the lanes.
+AVX2 inline __m256i red_lanes_avx2(__m256i samples, __m256i gain)
+{
+    return _mm256_mulhi_epu16(_mm256_slli_epi32(samples, 17), gain);
+}
+
+AVX2 inline __m256i grey_lanes_avx2(__m256i samples, __m256i gain)
+{
+    const __m256i red = red_lanes_avx2(samples, gain);
+    return _mm256_or_si256(red, _mm256_or_si256(_mm256_srli_epi32(red, 8), _mm256_srli_epi32(red, 16)));
+}
+
+template <__m256i (*lanes)(__m256i, __m256i), uint32_t (*pixel_of)(uint32_t, float)>
+AVX2 inline void write_row_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g)
+{
+    const float scale = row_loops::gain_scale(g);
+    const int32_t to_line = static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(s)) % row_loops::kLineBytes / 4);
+    const int32_t head = to_line < n ? to_line : n;
+    int32_t j = 0;
+    for (; j < head; ++j) {
+        d[j] = pixel_of(s[j], scale);
+    }
+    const __m256i gain = _mm256_set1_epi32(static_cast<int32_t>(g << 16));
+    for (; j + 8 <= n; j += 8) {
+        const __m256i samples = _mm256_load_si256(reinterpret_cast<const __m256i*>(s + j));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j), lanes(samples, gain));
+    }
+    for (; j < n; ++j) {
+        d[j] = pixel_of(s[j], scale);
+    }
+}
+
+AVX2 void grey_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g)
+{
+    write_row_avx2<grey_lanes_avx2, row_loops::grey_of>(d, s, n, g);
+}
+AVX2 void red_avx2(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g)
+{
+    write_row_avx2<red_lanes_avx2, row_loops::red_of>(d, s, n, g);
+}
 #undef AVX2
 
 #define AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl")))
