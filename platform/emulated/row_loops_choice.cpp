@@ -27,7 +27,7 @@ std::string choose_row_loops_from_environment()
     }
     return std::string("OMBRIX_ROW_LOOPS=") + level + ": " +
            (built ? "this processor lacks that instruction set" : "no row loops of that name") +
-           "; it runs " + runnable;
+           "; this processor runs " + runnable;
 }
 
 }  // namespace emulated
