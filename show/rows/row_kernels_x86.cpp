@@ -40,23 +40,24 @@ void pack24(void* d, const uint32_t* s, uint32_t n)
     row_loops::pack24_from(static_cast<uint8_t*>(d), s, i, n);
 }
 
-// 16 bits: the three fields shifted into place in 32-bit lanes, red through
-// an arithmetic shift so that each 5-6-5 value is its 16 bits sign-extended
-// and a signed pack keeps them (5-5-5 values are below 32768 already).
+// 16 bits: one multiply-add of the 16-bit halves of each pixel (blue in the
+// low half's low byte, red in the high half's) puts blue and red in place
+// around green, which stays where it is; a shift then leaves the layout's
+// value. 5-6-5 values fill 16 bits: they are shifted to the top and back
+// with the sign, so that a signed pack keeps them (5-5-5 values are below
+// 32768 already).
 inline __m128i rgb565_lanes(__m128i p)
 {
-    const __m128i red = _mm_and_si128(_mm_srai_epi32(_mm_slli_epi32(p, 8), 16), _mm_set1_epi32(-2048));
-    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x07E0));
-    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
-    return _mm_or_si128(red, _mm_or_si128(green, blue));
+    const __m128i red_blue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(8192 << 16 | 4));
+    const __m128i at_5 = _mm_or_si128(red_blue, _mm_and_si128(p, _mm_set1_epi32(0xFC00)));  // bits 20..5
+    return _mm_srai_epi32(_mm_slli_epi32(at_5, 11), 16);
 }
 
 inline __m128i rgb555_lanes(__m128i p)
 {
-    const __m128i red = _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00));
-    const __m128i green = _mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x03E0));
-    const __m128i blue = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x001F));
-    return _mm_or_si128(red, _mm_or_si128(green, blue));
+    const __m128i red_blue = _mm_madd_epi16(_mm_and_si128(p, _mm_set1_epi32(0x00F800F8)), _mm_set1_epi32(8192 << 16 | 8));
+    const __m128i at_6 = _mm_or_si128(red_blue, _mm_and_si128(p, _mm_set1_epi32(0xF800)));  // bits 20..6
+    return _mm_srli_epi32(at_6, 6);
 }
 
 template <__m128i (*lanes)(__m128i), uint16_t (*pixel_of)(uint32_t)>
@@ -119,22 +120,21 @@ void red(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { write_row<red_
 
 #define AVX2 __attribute__((target("avx2")))
 AVX2 void pack24_avx2(void* d, const uint32_t* s, uint32_t n) { row_loops::pack24_shuffled(d, s, n); }
-// The 16-bit layouts as in the baseline's, on twice the lanes; the pack works
-// within each 128-bit half, so the halves' quarters are put back in order.
+// The 16-bit layouts as in the baseline's, on twice the lanes, with an
+// unsigned pack; the pack works within each 128-bit half, so the halves'
+// quarters are put back in order.
 AVX2 inline __m256i rgb565_lanes_avx2(__m256i p)
 {
-    const __m256i red = _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(p, 8), 16), _mm256_set1_epi32(-2048));
-    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 5), _mm256_set1_epi32(0x07E0));
-    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
-    return _mm256_or_si256(red, _mm256_or_si256(green, blue));
+    const __m256i red_blue =
+        _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(8192 << 16 | 4));
+    return _mm256_srli_epi32(_mm256_or_si256(red_blue, _mm256_and_si256(p, _mm256_set1_epi32(0xFC00))), 5);
 }
 
 AVX2 inline __m256i rgb555_lanes_avx2(__m256i p)
 {
-    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(p, 9), _mm256_set1_epi32(0x7C00));
-    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(p, 6), _mm256_set1_epi32(0x03E0));
-    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(p, 3), _mm256_set1_epi32(0x001F));
-    return _mm256_or_si256(red, _mm256_or_si256(green, blue));
+    const __m256i red_blue =
+        _mm256_madd_epi16(_mm256_and_si256(p, _mm256_set1_epi32(0x00F800F8)), _mm256_set1_epi32(8192 << 16 | 8));
+    return _mm256_srli_epi32(_mm256_or_si256(red_blue, _mm256_and_si256(p, _mm256_set1_epi32(0xF800))), 6);
 }
 
 template <__m256i (*lanes)(__m256i), uint16_t (*pixel_of)(uint32_t)>
@@ -145,7 +145,7 @@ AVX2 inline void words_avx2(void* d, const uint32_t* s, uint32_t n)
     for (; i + 16 <= n; i += 16) {
         const __m256i a = lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i)));
         const __m256i b = lanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8));
     }
     for (; i < n; ++i) {
         out[i] = pixel_of(s[i]);
