@@ -166,10 +166,16 @@ AVX2 inline __m256i red_lanes_avx2(__m256i samples, __m256i gain)
     return _mm256_mulhi_epu16(_mm256_slli_epi32(samples, 17), gain);
 }
 
+// Grey from red's two bytes (low, high) by two byte shuffles: low, high |
+// low, high | low, high; one operation fewer than shifting.
 AVX2 inline __m256i grey_lanes_avx2(__m256i samples, __m256i gain)
 {
     const __m256i red = red_lanes_avx2(samples, gain);
-    return _mm256_or_si256(red, _mm256_or_si256(_mm256_srli_epi32(red, 8), _mm256_srli_epi32(red, 16)));
+    const __m256i up = _mm256_setr_epi8(2, 3, 3, -1, 6, 7, 7, -1, 10, 11, 11, -1, 14, 15, 15, -1,  //
+                                        2, 3, 3, -1, 6, 7, 7, -1, 10, 11, 11, -1, 14, 15, 15, -1);
+    const __m256i across = _mm256_setr_epi8(-1, 2, 2, 3, -1, 6, 6, 7, -1, 10, 10, 11, -1, 14, 14, 15,  //
+                                            -1, 2, 2, 3, -1, 6, 6, 7, -1, 10, 10, 11, -1, 14, 14, 15);
+    return _mm256_or_si256(_mm256_shuffle_epi8(red, up), _mm256_shuffle_epi8(red, across));
 }
 
 template <__m256i (*lanes)(__m256i, __m256i), uint32_t (*pixel_of)(uint32_t, float)>
