@@ -14,7 +14,7 @@ show_pkgs=(build-essential cmake pkg-config libsdl2-dev libvorbis-dev libstb-dev
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick ffmpeg
            g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip unzip
            libyuv-dev libpixman-1-dev xauth x11-utils clang libclang-rt-14-dev emscripten chromium firefox-esr python3
-           pulseaudio pulseaudio-utils)
+           pulseaudio pulseaudio-utils python3-numpy)
 web_pkgs=(emscripten python3)
 package_pkgs=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 emscripten python3 zip unzip
               dpkg-dev help2man desktop-file-utils)

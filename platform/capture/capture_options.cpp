@@ -361,8 +361,8 @@ it). Frame N is the picture of present N (from 0); full screen, frames 0 and
 
 PHOTOSENSITIVITY WARNING: as made, the show flashes, and so do its frames and
 videos: every frame flips between a grey and a red picture and the brightness
-jumps with the music, about 15 flashes a second over the whole picture, five
-times the safe limit of three. It can trigger seizures in people with
+jumps with the music: measured at 60 fps, up to 20 general and 22 red flashes
+in a second (11 and 14 in a typical second), where three is the safe limit. It can trigger seizures in people with
 photosensitive epilepsy. --gentle renders it smoothed, under that limit.
 
 Output:
@@ -382,8 +382,10 @@ Photosensitivity:
   --flash-report      count the flashes of the frames that --from and
                       --duration select (no --out needed) and print, at the
                       end, general and red flashes a second (most, median,
-                      share of seconds over three) and PASS or FAIL
-                      (WCAG 2.3.1's thresholds)
+                      share of seconds over three; red read as WCAG 2.3.1's
+                      text reads it and strictly, only saturated red pixels
+                      counting) and PASS or FAIL on either (WCAG 2.3.1's
+                      thresholds)
   --flash-report=FILE.csv
                       the same, and each second's figures into FILE.csv
 

@@ -22,6 +22,8 @@ constexpr double kFieldHeightAt768 = 256.0;
 
 constexpr uint8_t kGeneralMark = 1;
 constexpr uint8_t kRedMark = 2;
+constexpr uint8_t kRedStrictMark = 4;
+constexpr size_t kSumsPerCell = 4;  // linear R, G, B, and the strict R - G - B
 
 // sRGB levels as linear light, in 1/65535.
 const std::array<uint16_t, 256>& linear_levels()
@@ -65,11 +67,13 @@ FlashAnalysis::FlashAnalysis(int width, int height, int frames_per_second)
             cell_area_[static_cast<size_t>(cy) * columns_ + cx] = cell_rows * std::min(cell_width_, width - cx * cell_width_);
         }
     }
-    sums_.resize(cells * 3);
+    sums_.resize(cells * kSumsPerCell);
     general_.resize(cells);
     red_.resize(cells);
+    red_strict_.resize(cells);
     general_counts_.resize(cells);
     red_counts_.resize(cells);
+    red_strict_counts_.resize(cells);
     integral_.resize(static_cast<size_t>(columns_ + 1) * (rows_ + 1));
     times_.resize(static_cast<size_t>(capacity_));
     marks_.resize(static_cast<size_t>(capacity_) * cells);
@@ -194,6 +198,7 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
         for (size_t c = 0; c < cells; ++c) {
             general_counts_[c] -= marks[c] & kGeneralMark;
             red_counts_[c] -= (marks[c] & kRedMark) >> 1;
+            red_strict_counts_[c] -= (marks[c] & kRedStrictMark) >> 2;
         }
         oldest_ = (oldest_ + 1) % capacity_;
         --held_;
@@ -203,12 +208,18 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
     std::fill(sums_.begin(), sums_.end(), 0u);
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = rgb + static_cast<size_t>(y) * width_ * 3;
-        uint32_t* sums = sums_.data() + static_cast<size_t>(y / cell_height_) * columns_ * 3;
+        uint32_t* sums = sums_.data() + static_cast<size_t>(y / cell_height_) * columns_ * kSumsPerCell;
         for (int x = 0; x < width_; ++x) {
-            uint32_t* cell = sums + static_cast<size_t>(cell_of_column_[x]) * 3;
-            cell[0] += linear[row[3 * x]];
-            cell[1] += linear[row[3 * x + 1]];
-            cell[2] += linear[row[3 * x + 2]];
+            uint32_t* cell = sums + static_cast<size_t>(cell_of_column_[x]) * kSumsPerCell;
+            const int32_t r = linear[row[3 * x]];
+            const int32_t g = linear[row[3 * x + 1]];
+            const int32_t b = linear[row[3 * x + 2]];
+            cell[0] += static_cast<uint32_t>(r);
+            cell[1] += static_cast<uint32_t>(g);
+            cell[2] += static_cast<uint32_t>(b);
+            // R / (R + G + B) >= 0.8 is R >= 4 (G + B); black has no colour.
+            const bool saturated = r > 0 && r >= 4 * (g + b);
+            cell[3] += saturated ? static_cast<uint32_t>(r - g - b) : 0u;
         }
     }
 
@@ -217,7 +228,7 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
     uint8_t* marks = marks_.data() + static_cast<size_t>(slot) * cells;
     ++held_;
     for (size_t c = 0; c < cells; ++c) {
-        const uint32_t* sum = sums_.data() + c * 3;
+        const uint32_t* sum = sums_.data() + c * kSumsPerCell;
         const float scale = 1.0f / (kLinearOne * static_cast<float>(cell_area_[c]));
         const float r = static_cast<float>(sum[0]) * scale;
         const float g = static_cast<float>(sum[1]) * scale;
@@ -228,13 +239,19 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
         const bool saturated = sum[0] > 0 && uint64_t{sum[0]} >= 4 * (uint64_t{sum[1]} + sum[2]);
         const bool general = follow_general(general_[c], luminance);
         const bool red = follow_red(red_[c], redness, saturated);
-        marks[c] = static_cast<uint8_t>((general ? kGeneralMark : 0) | (red ? kRedMark : 0));
+        // Strictly, a change of more than 20 has a saturated side by itself.
+        const float strict = static_cast<float>(sum[3]) * scale * kRednessScale;
+        const bool red_strict = follow_red(red_strict_[c], strict, true);
+        marks[c] = static_cast<uint8_t>((general ? kGeneralMark : 0) | (red ? kRedMark : 0) |
+                                        (red_strict ? kRedStrictMark : 0));
         general_counts_[c] += general ? 1 : 0;
         red_counts_[c] += red ? 1 : 0;
+        red_strict_counts_[c] += red_strict ? 1 : 0;
     }
 
     last_.general = flashes(general_counts_, last_.general);
     last_.red = flashes(red_counts_, last_.red);
+    last_.red_strict = flashes(red_strict_counts_, last_.red_strict);
     return last_;
 }
 

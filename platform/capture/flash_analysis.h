@@ -8,6 +8,12 @@
 //   one of the two states of each transition has R / (R + G + B) >= 0.8, and
 //   (R - G - B) x 320 (linear R, G, B from 0 to 1, below zero taken as zero)
 //   changes by more than 20;
+// - the strict red reading, as broadcast checks read the rule: the same
+//   measure counted only where a pixel is a saturated red, and 0 elsewhere
+//   (each pixel's (R - G - B) x 320 where R / (R + G + B) >= 0.8, else 0,
+//   averaged over the cell), a flash being a pair of opposing changes of
+//   that by more than 20. A colour that hovers on the edge of saturation
+//   flashes by this reading, however little it changes;
 // - a transition is the change between adjacent peaks and valleys of that
 //   measure over time; changes smaller than the threshold between them do not
 //   split it (a peak or valley counts once the measure has come back from it
@@ -38,7 +44,8 @@ namespace capture {
 
 struct FlashCounts {
     int general = 0;
-    int red = 0;
+    int red = 0;         // the red measure as the guidelines' text reads
+    int red_strict = 0;  // the strict reading: unsaturated pixels count 0
 };
 
 class FlashAnalysis {
@@ -90,15 +97,17 @@ private:
     int64_t area_needed_;                 // pixels: a quarter of the field
     std::vector<int32_t> cell_of_column_;  // pixel column -> cell column
     std::vector<int32_t> cell_area_;       // pixels in each cell
-    std::vector<uint32_t> sums_;           // per cell: linear R, G, B summed (1/65535)
+    std::vector<uint32_t> sums_;           // per cell: linear R, G, B and the strict R - G - B summed (1/65535)
     std::vector<Swing> general_;
     std::vector<Swing> red_;
+    std::vector<Swing> red_strict_;
     std::vector<uint16_t> general_counts_;  // transitions within the last second, per cell
     std::vector<uint16_t> red_counts_;
+    std::vector<uint16_t> red_strict_counts_;
     std::vector<int32_t> integral_;        // summed-area table of the covered cells' pixels
 
     // The frames of the last second: their times and, per cell, bit 0 for a
-    // general and bit 1 for a red transition.
+    // general, bit 1 for a red and bit 2 for a strict red transition.
     int capacity_;
     int oldest_ = 0;
     int held_ = 0;

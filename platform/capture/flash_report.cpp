@@ -40,8 +40,8 @@ Figures figures_of(const std::vector<FlashReport::Second>& seconds, Pick pick)
 
 std::string line_of(const char* kind, const Figures& figures)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "  %-8s flashes a second: most %d, median %g, more than %d in %.1f %% of the seconds\n",
+    char text[200];
+    std::snprintf(text, sizeof text, "  %-11s flashes a second: most %d, median %g, more than %d in %.1f %% of the seconds\n",
                   kind, figures.most, figures.median, kMostFlashesASecond, 100.0 * figures.share_over);
     return text;
 }
@@ -88,6 +88,7 @@ void FlashReport::add_frame(const RgbImage& image, int64_t frame, int64_t time_m
     Second& now = seconds_[second];
     now.general = std::max(now.general, counts.general);
     now.red = std::max(now.red, counts.red);
+    now.red_strict = std::max(now.red_strict, counts.red_strict);
 }
 
 bool FlashReport::finish()
@@ -95,14 +96,14 @@ bool FlashReport::finish()
     if (csv_ == nullptr) {
         return true;
     }
-    std::fputs("second,first_frame,general_flashes,red_flashes\n", csv_);
+    std::fputs("second,first_frame,general_flashes,red_flashes,strict_red_flashes\n", csv_);
     for (size_t i = 0; i < seconds_.size(); ++i) {
         const Second& second = seconds_[i];
         if (second.first_frame >= 0) {
-            std::fprintf(csv_, "%zu,%lld,%d,%d\n", i, static_cast<long long>(second.first_frame), second.general,
-                         second.red);
+            std::fprintf(csv_, "%zu,%lld,%d,%d,%d\n", i, static_cast<long long>(second.first_frame), second.general,
+                         second.red, second.red_strict);
         } else {
-            std::fprintf(csv_, "%zu,,%d,%d\n", i, second.general, second.red);
+            std::fprintf(csv_, "%zu,,%d,%d,%d\n", i, second.general, second.red, second.red_strict);
         }
     }
     const bool written = std::ferror(csv_) == 0;
@@ -118,7 +119,8 @@ bool FlashReport::finish()
 bool FlashReport::passed() const
 {
     return std::all_of(seconds_.begin(), seconds_.end(), [](const Second& second) {
-        return second.general <= kMostFlashesASecond && second.red <= kMostFlashesASecond;
+        return second.general <= kMostFlashesASecond && second.red <= kMostFlashesASecond &&
+               second.red_strict <= kMostFlashesASecond;
     });
 }
 
@@ -133,7 +135,8 @@ std::string FlashReport::summary() const
     std::string text = head;
     text += line_of("general", figures_of(seconds_, [](const Second& s) { return s.general; }));
     text += line_of("red", figures_of(seconds_, [](const Second& s) { return s.red; }));
-    text += passed() ? "  PASS: at most three general and three red flashes within any one second\n"
+    text += line_of("red strict", figures_of(seconds_, [](const Second& s) { return s.red_strict; }));
+    text += passed() ? "  PASS: at most three general and three red flashes within any one second, red read both ways\n"
                      : "  FAIL: more than three flashes within one second\n";
     return text;
 }

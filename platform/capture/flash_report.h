@@ -38,7 +38,8 @@ public:
     struct Second {
         int64_t first_frame = -1;  // the first frame presented in it; -1: none (a busy wait)
         int general = 0;
-        int red = 0;
+        int red = 0;         // as the guidelines' text reads the red measure
+        int red_strict = 0;  // strictly: only saturated red pixels count
     };
     const std::vector<Second>& seconds() const { return seconds_; }
 

@@ -3,12 +3,12 @@
 // processor runs is used unless a diagnostic switch chooses another, and the
 // tests hold every set to the filter's scalar definition.
 //
-// A shown channel is kept as its level in 1/256 plus 128 (so that its high
-// byte is the level rounded to the nearest); rows of 16-bit pixels keep their
-// three channels in three planes of a row's width each (red, green, blue). Each
-// row moves every shown channel towards the fresh picture's level, keeping
-// `remain`/65536 of the way still to go, rounded towards the fresh level, and
-// writes the rounded levels to `out` in the fresh picture's layout.
+// Each channel has its two stages (gentle_presentation.h), in 1/128 of a
+// level; rows of 16-bit pixels keep their three channels in three planes of a
+// row's width each (red, green, blue). Each row moves both stages of every
+// channel towards the fresh picture's level by the present's shares
+// `towards` and `lag` (Q15), exactly as gentle_channel does, and writes the
+// second stage's rounded levels to `out` in the fresh picture's layout.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,13 @@ namespace emulated {
 struct GentleKernels {
     const char* instruction_set;
     // 24 and 32 bits: every byte is a channel.
-    void (*bytes)(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int count, uint16_t remain);
+    void (*bytes)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                  int16_t lag);
     // 5-6-5 and 5-5-5: `pixels` little-endian words.
-    void (*rgb565)(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain);
-    void (*rgb555)(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain);
+    void (*rgb565)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                  int16_t lag);
+    void (*rgb555)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                  int16_t lag);
 };
 
 // The set the presentation uses: the fastest this processor runs, or the one

@@ -12,30 +12,28 @@ struct Avx2Lanes {
     typedef __m256i V;
     static constexpr int kLanes = 16;
 
-    static V splat(uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
-    static V load(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static void store(uint16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-    // Sixteen bytes into the lanes' high bytes, 0x80 in their low bytes.
+    static V splat(int16_t v) { return _mm256_set1_epi16(v); }
+    static V load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    // Sixteen bytes widened to lanes and moved to the stages' units.
     static V load_level(const uint8_t* p)
     {
         const V bytes = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-        return _mm256_or_si256(_mm256_slli_epi16(bytes, 8), _mm256_set1_epi16(0x80));
+        return _mm256_slli_epi16(bytes, kGentleLevelShift);
     }
-    // The high bytes gathered in each 128-bit half, then the halves' first
-    // eight bytes side by side.
-    static void store_high_byte(uint8_t* p, V v)
+    static void store_levels(uint8_t* p, V v)
     {
-        const V odd = _mm256_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0,  //
-                                       1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0);
-        const V gathered = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, odd), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(gathered));
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
     }
     static V load_word(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void store_word(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     static V add(V a, V b) { return _mm256_add_epi16(a, b); }
     static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
-    static V subs(V a, V b) { return _mm256_subs_epu16(a, b); }
-    static V mulhi(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    static V subs(V a, V b) { return _mm256_subs_epi16(a, b); }
+    static V mulhrs(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V min(V a, V b) { return _mm256_min_epi16(a, b); }
+    static V max(V a, V b) { return _mm256_max_epi16(a, b); }
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     template <int n>

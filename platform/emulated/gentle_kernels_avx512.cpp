@@ -13,25 +13,27 @@ struct Avx512Lanes {
     typedef __m512i V;
     static constexpr int kLanes = 32;
 
-    static V splat(uint16_t v) { return _mm512_set1_epi16(static_cast<short>(v)); }
-    static V load(const uint16_t* p) { return _mm512_loadu_si512(p); }
-    static void store(uint16_t* p, V v) { _mm512_storeu_si512(p, v); }
-    // Thirty-two bytes into the lanes' high bytes, 0x80 in their low bytes.
+    static V splat(int16_t v) { return _mm512_set1_epi16(v); }
+    static V load(const int16_t* p) { return _mm512_loadu_si512(p); }
+    static void store(int16_t* p, V v) { _mm512_storeu_si512(p, v); }
+    // Thirty-two bytes widened to lanes and moved to the stages' units.
     static V load_level(const uint8_t* p)
     {
         const V bytes = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-        return _mm512_or_si512(_mm512_slli_epi16(bytes, 8), _mm512_set1_epi16(0x80));
+        return _mm512_slli_epi16(bytes, kGentleLevelShift);
     }
-    static void store_high_byte(uint8_t* p, V v)
+    static void store_levels(uint8_t* p, V v)
     {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, _mm512_srli_epi16(v, 8)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, v));
     }
     static V load_word(const uint8_t* p) { return _mm512_loadu_si512(p); }
     static void store_word(uint8_t* p, V v) { _mm512_storeu_si512(p, v); }
     static V add(V a, V b) { return _mm512_add_epi16(a, b); }
     static V sub(V a, V b) { return _mm512_sub_epi16(a, b); }
-    static V subs(V a, V b) { return _mm512_subs_epu16(a, b); }
-    static V mulhi(V a, V b) { return _mm512_mulhi_epu16(a, b); }
+    static V subs(V a, V b) { return _mm512_subs_epi16(a, b); }
+    static V mulhrs(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V min(V a, V b) { return _mm512_min_epi16(a, b); }
+    static V max(V a, V b) { return _mm512_max_epi16(a, b); }
     static V and_(V a, V b) { return _mm512_and_si512(a, b); }
     static V or_(V a, V b) { return _mm512_or_si512(a, b); }
     template <int n>

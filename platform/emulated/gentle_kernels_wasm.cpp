@@ -12,30 +12,20 @@ struct Simd128Lanes {
     typedef v128_t V;
     static constexpr int kLanes = 8;
 
-    static V splat(uint16_t v) { return wasm_i16x8_splat(static_cast<int16_t>(v)); }
-    static V load(const uint16_t* p) { return wasm_v128_load(p); }
-    static void store(uint16_t* p, V v) { wasm_v128_store(p, v); }
-    // Eight bytes into the lanes' high bytes, 0x80 in their low bytes.
-    static V load_level(const uint8_t* p)
-    {
-        return wasm_v128_or(wasm_i16x8_shl(wasm_u16x8_load8x8(p), 8), wasm_i16x8_splat(0x80));
-    }
-    static void store_high_byte(uint8_t* p, V v)
-    {
-        const V high = wasm_u16x8_shr(v, 8);
-        wasm_v128_store64_lane(p, wasm_u8x16_narrow_i16x8(high, high), 0);
-    }
+    static V splat(int16_t v) { return wasm_i16x8_splat(v); }
+    static V load(const int16_t* p) { return wasm_v128_load(p); }
+    static void store(int16_t* p, V v) { wasm_v128_store(p, v); }
+    // Eight bytes widened to lanes and moved to the stages' units.
+    static V load_level(const uint8_t* p) { return wasm_i16x8_shl(wasm_u16x8_load8x8(p), kGentleLevelShift); }
+    static void store_levels(uint8_t* p, V v) { wasm_v128_store64_lane(p, wasm_u8x16_narrow_i16x8(v, v), 0); }
     static V load_word(const uint8_t* p) { return wasm_v128_load(p); }
     static void store_word(uint8_t* p, V v) { wasm_v128_store(p, v); }
     static V add(V a, V b) { return wasm_i16x8_add(a, b); }
     static V sub(V a, V b) { return wasm_i16x8_sub(a, b); }
-    static V subs(V a, V b) { return wasm_u16x8_sub_sat(a, b); }
-    // The high halves of the 32-bit products.
-    static V mulhi(V a, V b)
-    {
-        return wasm_i16x8_shuffle(wasm_u32x4_extmul_low_u16x8(a, b), wasm_u32x4_extmul_high_u16x8(a, b), 1, 3, 5, 7,
-                                  9, 11, 13, 15);
-    }
+    static V subs(V a, V b) { return wasm_i16x8_sub_sat(a, b); }
+    static V mulhrs(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
+    static V min(V a, V b) { return wasm_i16x8_min(a, b); }
+    static V max(V a, V b) { return wasm_i16x8_max(a, b); }
     static V and_(V a, V b) { return wasm_v128_and(a, b); }
     static V or_(V a, V b) { return wasm_v128_or(a, b); }
     template <int n>

@@ -1,16 +1,16 @@
-// The gentle presentation's rows written once over "lanes" of 16-bit values,
-// for each instruction set's vectors (gentle_kernels_*.cpp) and for single
-// values (the tails and targets without vectors). All arithmetic is on
-// unsigned 16-bit lanes: the filter's exact step in two high-half multiplies.
+// The gentle presentation's rows written once over "lanes" of signed 16-bit
+// values, for each instruction set's vectors (gentle_kernels_*.cpp) and for
+// single values (the tails and targets without vectors): gentle_channel
+// (gentle_presentation.h) in lane operations every set has.
 //
-// With d the distance from the shown channel to the fresh level (both in
-// 1/256 of a level) and w the new picture's share in 1/32768, the filter
-// moves by ceil(d * w / 32768) towards the fresh level. For w2 = 2w (65535 for
-// a whole step, which gives the same ceiling for every d below 65536) and
-// remain = 65536 - w2, that move is d - floor(d * remain / 65536): the new
-// shown channel is the fresh level less (when rising) or plus (when falling)
-// the high half of d * remain. Rising and falling distances are each taken
-// with a saturating subtraction, one of them zero.
+// The products are rounding high multiplies (mulhrs: (a * b + 16384) >> 15).
+// A stage's step is the product, but one unit towards the target where it
+// rounds to nothing: for a difference d and its product r (which lies
+// between 0 and d), that is r clamped to [min(d, 1), max(d, -1)] taken the
+// right way round, min(max(r, min(d, 1)), max(d, -1)). The second stage's
+// sum can pass the 16 signed bits above the top (its lag term pulls it
+// beyond the target), so it is taken with a saturating subtraction before
+// it is kept within 0..kGentleTop; it never comes near the bottom of them.
 //
 // Everything here is in an unnamed namespace: each file that includes it
 // compiles it for its own instruction set, and no copy may stand in for
@@ -19,117 +19,142 @@
 
 #include <cstdint>
 
+#include "platform/emulated/gentle_presentation.h"
+
 namespace emulated {
 namespace {
 
 // One value: the same arithmetic, one lane at a time.
 struct SingleLane {
-    typedef uint16_t V;
+    typedef int16_t V;
     static constexpr int kLanes = 1;
 
-    static V splat(uint16_t v) { return v; }
-    static V load(const uint16_t* p) { return *p; }
-    static void store(uint16_t* p, V v) { *p = v; }
-    // A byte as a level in 1/256 with the rounding 128 added.
-    static V load_level(const uint8_t* p) { return static_cast<V>((*p << 8) | 0x80); }
-    static void store_high_byte(uint8_t* p, V v) { *p = static_cast<uint8_t>(v >> 8); }
+    static V splat(int16_t v) { return v; }
+    static V load(const int16_t* p) { return *p; }
+    static void store(int16_t* p, V v) { *p = v; }
+    // A byte as a stage's value of its level.
+    static V load_level(const uint8_t* p) { return static_cast<V>(*p << kGentleLevelShift); }
+    // Levels 0..255 as bytes.
+    static void store_levels(uint8_t* p, V v) { *p = static_cast<uint8_t>(v); }
     static V load_word(const uint8_t* p) { return static_cast<V>(p[0] | (p[1] << 8)); }
     static void store_word(uint8_t* p, V v)
     {
         p[0] = static_cast<uint8_t>(v);
-        p[1] = static_cast<uint8_t>(v >> 8);
+        p[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
     }
     static V add(V a, V b) { return static_cast<V>(a + b); }
     static V sub(V a, V b) { return static_cast<V>(a - b); }
-    static V subs(V a, V b) { return a > b ? static_cast<V>(a - b) : 0; }
-    static V mulhi(V a, V b) { return static_cast<V>((uint32_t{a} * b) >> 16); }
-    static V and_(V a, V b) { return a & b; }
-    static V or_(V a, V b) { return a | b; }
+    static V subs(V a, V b)
+    {
+        const int32_t d = int32_t{a} - b;
+        return static_cast<V>(d > 32767 ? 32767 : d < -32768 ? -32768 : d);
+    }
+    static V mulhrs(V a, V b) { return static_cast<V>((int32_t{a} * b + 16384) >> 15); }
+    static V min(V a, V b) { return a < b ? a : b; }
+    static V max(V a, V b) { return a > b ? a : b; }
+    static V and_(V a, V b) { return static_cast<V>(a & b); }
+    static V or_(V a, V b) { return static_cast<V>(a | b); }
     template <int n>
-    static V shl(V v) { return static_cast<V>(v << n); }
+    static V shl(V v) { return static_cast<V>(static_cast<uint16_t>(v) << n); }
     template <int n>
-    static V shr(V v) { return static_cast<V>(v >> n); }
+    static V shr(V v) { return static_cast<V>(static_cast<uint16_t>(v) >> n); }
 };
 
-// The shown channel moved towards the fresh one (both level * 256 + 128).
+// A stage's move for the difference to its target (gentle_step).
 template <class L>
-inline typename L::V approach(typename L::V shown, typename L::V fresh, typename L::V remain)
+inline typename L::V step(typename L::V difference, typename L::V share)
 {
-    const typename L::V rising = L::mulhi(L::subs(fresh, shown), remain);
-    const typename L::V falling = L::mulhi(L::subs(shown, fresh), remain);
-    return L::add(L::sub(fresh, rising), falling);
+    const typename L::V rounded = L::mulhrs(difference, share);
+    const typename L::V at_least = L::min(difference, L::splat(1));
+    const typename L::V at_most = L::max(difference, L::splat(-1));
+    return L::min(L::max(rounded, at_least), at_most);
+}
+
+// Both stages of a channel moved for the target (a level in the stages'
+// units); the second stage's rounded level returned.
+template <class L>
+inline typename L::V channel(typename L::V target, int16_t* first, int16_t* second, typename L::V towards,
+                             typename L::V lag)
+{
+    const typename L::V a = L::load(first);
+    const typename L::V b = L::load(second);
+    const typename L::V to_first = L::sub(target, a);
+    L::store(first, L::add(a, step<L>(to_first, towards)));
+    const typename L::V ahead = L::add(b, step<L>(L::sub(target, b), towards));
+    const typename L::V moved = L::subs(ahead, L::mulhrs(to_first, lag));
+    const typename L::V kept = L::min(L::max(moved, L::splat(0)), L::splat(kGentleTop));
+    L::store(second, kept);
+    return L::template shr<kGentleLevelShift>(L::add(kept, L::splat(1 << (kGentleLevelShift - 1))));
 }
 
 template <class L>
-inline int bytes_from(int i, const uint8_t* fresh, uint16_t* shown, uint8_t* out, int count, uint16_t remain)
+inline int bytes_from(int i, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count,
+                      int16_t towards, int16_t lag)
 {
-    const typename L::V r = L::splat(remain);
+    const typename L::V t = L::splat(towards);
+    const typename L::V l = L::splat(lag);
     for (; i + L::kLanes <= count; i += L::kLanes) {
-        const typename L::V next = approach<L>(L::load(shown + i), L::load_level(fresh + i), r);
-        L::store(shown + i, next);
-        L::store_high_byte(out + i, next);
+        L::store_levels(out + i, channel<L>(L::load_level(fresh + i), first + i, second + i, t, l));
     }
     return i;
 }
 
 template <class L>
-void gentle_bytes(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int count, uint16_t remain)
+void gentle_bytes(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                  int16_t lag)
 {
-    const int done = bytes_from<L>(0, fresh, shown, out, count, remain);
-    bytes_from<SingleLane>(done, fresh, shown, out, count, remain);
+    const int done = bytes_from<L>(0, fresh, first, second, out, count, towards, lag);
+    bytes_from<SingleLane>(done, fresh, first, second, out, count, towards, lag);
 }
 
-// One channel of a 16-bit pixel: its level from the fresh word, its plane of
-// shown values moved, its rounded level placed in the word written.
+// One channel of a 16-bit pixel: its level from the fresh word, its planes
+// of stages moved, its rounded level placed in the word written.
 template <class L, int kShift, int kBits>
-inline typename L::V channel(typename L::V word, uint16_t* plane, typename L::V remain, typename L::V out)
+inline typename L::V word_channel(typename L::V word, int16_t* first, int16_t* second, typename L::V towards,
+                                  typename L::V lag, typename L::V out)
 {
-    typename L::V placed;
-    if constexpr (kShift >= 8) {
-        placed = L::template shr<kShift - 8>(word);
-    } else {
-        placed = L::template shl<8 - kShift>(word);
-    }
-    const typename L::V level = L::or_(L::and_(placed, L::splat(((1 << kBits) - 1) << 8)), L::splat(0x80));
-    const typename L::V next = approach<L>(L::load(plane), level, remain);
-    L::store(plane, next);
-    return L::or_(out, L::template shl<kShift>(L::template shr<8>(next)));
+    const typename L::V level = L::and_(L::template shr<kShift>(word), L::splat((1 << kBits) - 1));
+    const typename L::V shown =
+        channel<L>(L::template shl<kGentleLevelShift>(level), first, second, towards, lag);
+    return L::or_(out, L::template shl<kShift>(shown));
 }
 
 template <class L, int kRedShift, int kGreenBits>
-inline int words_from(int x, const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain)
+inline int words_from(int x, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels,
+                      int16_t towards, int16_t lag)
 {
-    const typename L::V r = L::splat(remain);
-    uint16_t* red = shown;
-    uint16_t* green = shown + pixels;
-    uint16_t* blue = shown + 2 * pixels;
+    const typename L::V t = L::splat(towards);
+    const typename L::V l = L::splat(lag);
     for (; x + L::kLanes <= pixels; x += L::kLanes) {
         const typename L::V word = L::load_word(fresh + 2 * x);
-        typename L::V result = channel<L, kRedShift, 5>(word, red + x, r, L::splat(0));
-        result = channel<L, 5, kGreenBits>(word, green + x, r, result);
-        result = channel<L, 0, 5>(word, blue + x, r, result);
+        typename L::V result = word_channel<L, kRedShift, 5>(word, first + x, second + x, t, l, L::splat(0));
+        result = word_channel<L, 5, kGreenBits>(word, first + pixels + x, second + pixels + x, t, l, result);
+        result = word_channel<L, 0, 5>(word, first + 2 * pixels + x, second + 2 * pixels + x, t, l, result);
         L::store_word(out + 2 * x, result);
     }
     return x;
 }
 
 template <class L, int kRedShift, int kGreenBits>
-void gentle_words(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain)
+void gentle_words(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                  int16_t lag)
 {
-    const int done = words_from<L, kRedShift, kGreenBits>(0, fresh, shown, out, pixels, remain);
-    words_from<SingleLane, kRedShift, kGreenBits>(done, fresh, shown, out, pixels, remain);
+    const int done = words_from<L, kRedShift, kGreenBits>(0, fresh, first, second, out, pixels, towards, lag);
+    words_from<SingleLane, kRedShift, kGreenBits>(done, fresh, first, second, out, pixels, towards, lag);
 }
 
 template <class L>
-void gentle_rgb565(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain)
+void gentle_rgb565(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                   int16_t lag)
 {
-    gentle_words<L, 11, 6>(fresh, shown, out, pixels, remain);
+    gentle_words<L, 11, 6>(fresh, first, second, out, pixels, towards, lag);
 }
 
 template <class L>
-void gentle_rgb555(const uint8_t* fresh, uint16_t* shown, uint8_t* out, int pixels, uint16_t remain)
+void gentle_rgb555(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                   int16_t lag)
 {
-    gentle_words<L, 10, 5>(fresh, shown, out, pixels, remain);
+    gentle_words<L, 10, 5>(fresh, first, second, out, pixels, towards, lag);
 }
 
 }  // namespace

@@ -13,26 +13,39 @@ bool gentle_on = false;
 uint32_t latest_reading = 0;
 GentleSmoothing smoothing;
 
-// The share of the way still to go after a step of `weight`, in 1/65536, as
-// the rows take it (gentle_kernels.h): a whole step keeps 1/65536, which
-// rounds to the whole way for every distance a channel can have.
-uint16_t remain_after(int weight)
+// A channel's level from a fresh row: byte i of 24 and 32 bits, or, for
+// 16-bit pixels, channel i / width (red, green, blue) of pixel i % width.
+uint32_t fresh_level(const uint8_t* row, int i, int width, int bits_per_pixel)
 {
-    const int doubled = 2 * weight;
-    return static_cast<uint16_t>(65536 - (doubled < 65535 ? doubled : 65535));
+    if (bits_per_pixel > 16) {
+        return row[i];
+    }
+    const int x = i % width;
+    const int c = i / width;
+    const uint32_t word = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
+    const int red_shift = bits_per_pixel == 16 ? 11 : 10;
+    const int shift = c == 0 ? red_shift : c == 1 ? 5 : 0;
+    const uint32_t mask = c == 1 && bits_per_pixel == 16 ? 0x3F : 0x1F;
+    return (word >> shift) & mask;
 }
 
 }  // namespace
 
-int gentle_weight(uint32_t elapsed_ms)
+GentleShares gentle_shares(uint32_t elapsed_ms)
 {
     // What is left of the old picture, in 1/2^32; it stops shrinking (below
     // one step of the time constant) after about 16 time constants.
     uint64_t left = uint64_t{1} << 32;
-    for (uint32_t ms = 0; ms < elapsed_ms && left >= kGentleTimeConstantMs; ++ms) {
-        left -= left / kGentleTimeConstantMs;
+    uint64_t ms = 0;
+    for (; ms < elapsed_ms && left >= kGentleStageTimeConstantMs; ++ms) {
+        left -= left / kGentleStageTimeConstantMs;
     }
-    return kGentleWeightOne - static_cast<int>((left + (uint64_t{1} << 16)) >> 17);
+    constexpr uint64_t kHalf = uint64_t{1} << 16;  // of the 2^17 from 1/2^32 to Q15
+    GentleShares shares;
+    const int32_t towards = 32768 - static_cast<int32_t>((left + kHalf) >> 17);
+    shares.towards = towards < 32767 ? towards : 32767;
+    shares.lag = static_cast<int32_t>((ms * left / kGentleStageTimeConstantMs + kHalf) >> 17);
+    return shares;
 }
 
 void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
@@ -43,8 +56,18 @@ void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
     const int bytes_per_pixel = (bits_per_pixel_ + 7) / 8;
     row_bytes_ = width_ * bytes_per_pixel;
     row_channels_ = bytes_per_pixel == 2 ? width_ * 3 : row_bytes_;
-    shown_.assign(static_cast<size_t>(row_channels_) * height_, 0);
+    first_.assign(static_cast<size_t>(row_channels_) * height_, 0);
     out_.assign(static_cast<size_t>(row_bytes_) * height_, 0);
+    // Both stages start at the first picture, which passes as it is.
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
+                             static_cast<size_t>(region.x) * bytes_per_pixel;
+        int16_t* stage = first_.data() + static_cast<size_t>(y) * row_channels_;
+        for (int i = 0; i < row_channels_; ++i) {
+            stage[i] = static_cast<int16_t>(fresh_level(row, i, width_, bits_per_pixel_) << kGentleLevelShift);
+        }
+    }
+    second_ = first_;
 }
 
 Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms, Rect& shown_region)
@@ -53,28 +76,28 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
     if (afresh) {
         start(pixels, region);
     }
-    // A fresh start takes the picture whole.
-    const int weight = afresh ? kGentleWeightOne : gentle_weight(now_ms - last_ms_);
+    // Where the stages start from the picture, it is shown as it is (no time
+    // has passed). Any other present moves the stages, even with no time
+    // passed: a stage short of its target moves by one unit at least.
+    const GentleShares shares = gentle_shares(afresh ? 0 : now_ms - last_ms_);
     last_ms_ = now_ms;
-    shown_region = {0, 0, width_, height_};
-    if (weight == 0) {
-        return {out_.data(), width_, height_, row_bytes_, bits_per_pixel_};  // nothing moves: the picture before
-    }
-    const uint16_t remain = remain_after(weight);
+    const int16_t towards = static_cast<int16_t>(shares.towards);
+    const int16_t lag = static_cast<int16_t>(shares.lag);
     const int bytes_per_pixel = (bits_per_pixel_ + 7) / 8;
     const GentleKernels& kernels = gentle_kernels();
     const auto words = bits_per_pixel_ == 16 ? kernels.rgb565 : kernels.rgb555;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                              static_cast<size_t>(region.x) * bytes_per_pixel;
-        uint16_t* shown = shown_.data() + static_cast<size_t>(y) * row_channels_;
+        const size_t at = static_cast<size_t>(y) * row_channels_;
         uint8_t* out = out_.data() + static_cast<size_t>(y) * row_bytes_;
         if (bytes_per_pixel == 2) {
-            words(row, shown, out, width_, remain);
+            words(row, first_.data() + at, second_.data() + at, out, width_, towards, lag);
         } else {
-            kernels.bytes(row, shown, out, row_bytes_, remain);
+            kernels.bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, towards, lag);
         }
     }
+    shown_region = {0, 0, width_, height_};
     return {out_.data(), width_, height_, row_bytes_, bits_per_pixel_};
 }
 

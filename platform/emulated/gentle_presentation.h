@@ -6,13 +6,32 @@
 //
 // The smoothing is defined in milliseconds of the program's own clock (its
 // latest timeGetTime reading before each present), so it looks the same at
-// every frame rate and repeats exactly on a virtual clock. Each present moves
-// every channel of what is shown towards the new picture by the share
-// gentle_weight(elapsed) of the way, rounded towards the new picture's level
-// (so that a still picture is reached exactly); the shown value is kept to
-// 1/256 of a level between presents and shown rounded to whole levels, in
-// integers only, so every platform shows the same pixels. The rows are
-// gentle_kernels.h's, built for each instruction set.
+// every frame rate and repeats exactly on a virtual clock. Every channel of
+// every pixel passes two first-order stages in series, each with the same
+// time constant: the first follows the presented pictures, the second
+// follows the first, and the second is what is shown. One stage alone
+// passes the fast wander of the frames' random coin at 3 to 10 Hz far more
+// (its output moves in a jagged line, so a colour that sits on a threshold,
+// such as the edge of saturated red, crosses it many times a second); two
+// in series cut it by the square and move in a smooth curve, for the same
+// response to a change.
+//
+// The two stages are updated as they would move in continuous time while
+// the picture stays as presented until the next present, so a change comes
+// through alike at every frame rate. After h ms, with the stage's time
+// constant T, e = exp(-h/T), x the new picture and a, b the stages:
+//   a' = a + (x - a)(1 - e)
+//   b' = b + (x - b)(1 - e) - (x - a)(h/T)e
+//
+// In integers only, the same on every build and easy to run 8 or 16
+// channels at a time: each stage holds a channel in 1/128 of a level (16
+// bits; differences fit 16 signed bits), the two shares are Q15 numbers
+// worked out once a present, and every product is a product of 16-bit
+// numbers rounded as the processors' rounding high multiplies round (SSSE3
+// pmulhrsw, NEON vqrdmulh, WebAssembly i16x8.q15mulr_sat_s). The shown
+// level is the second stage rounded to whole levels. The rows are
+// gentle_kernels.h's, built for each instruction set; the inline functions
+// below are the filter's scalar definition that every set of rows matches.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +41,60 @@
 
 namespace emulated {
 
-// Time constant of the smoothing: after this long a change has come through
-// to 1 - 1/e (63 %) of its size. 32 frames at 60 frames per second.
-constexpr uint32_t kGentleTimeConstantMs = 533;
-// The new picture's share after `elapsed_ms`, in 1/32768: 1 - (1 - 1/T)^ms
-// for the time constant T, computed by integer steps of one millisecond; a
-// picture shown after five time constants or more replaces the old one.
-constexpr int kGentleWeightOne = 32768;
-int gentle_weight(uint32_t elapsed_ms);
+// Time constant of each stage. A change comes through to half its size in
+// 420 ms and to 63 % in 537 ms (32 frames at 60 frames per second), at
+// every frame rate.
+constexpr uint32_t kGentleStageTimeConstantMs = 250;
+constexpr uint32_t kGentleResponseMs = 537;  // to 1 - 1/e of a step
+
+// One level in a stage's units, and the highest a stage holds.
+constexpr int kGentleLevelShift = 7;
+constexpr int32_t kGentleTop = 255 << kGentleLevelShift;
+
+// The shares of one present after `elapsed_ms`, in 1/32768 (Q15), for the
+// stage's time constant T and e = (1 - 1/T)^ms (the decay in integer steps
+// of one millisecond): towards = 1 - e, lag = (ms/T) e. towards is at most
+// 32767 (a whole Q15 one does not fit 16 signed bits); after about 16 time
+// constants the old picture is gone.
+struct GentleShares {
+    int32_t towards = 0;
+    int32_t lag = 0;
+};
+GentleShares gentle_shares(uint32_t elapsed_ms);
+
+// difference * share / 32768 rounded to the nearest, halves upwards: what
+// a rounding high multiply gives, ((d * s + 16384) >> 15) for d within
+// +-32767 and s within 0..32767.
+inline int32_t gentle_product(int32_t difference, int32_t share)
+{
+    return (difference * share + 16384) >> 15;
+}
+
+// A stage's move towards its target: the product, but one unit towards the
+// target where it rounds to nothing and the difference is not nothing, so
+// a still picture is reached to the last bit. Never overshoots.
+inline int32_t gentle_step(int32_t difference, int32_t share)
+{
+    const int32_t rounded = gentle_product(difference, share);
+    const int32_t sign = (difference > 0) - (difference < 0);
+    return rounded + (rounded == 0 ? sign : 0);
+}
+
+// One channel: the stages a, b moved for the fresh level's target x (both in
+// 1/128 of a level); b kept within 0..kGentleTop.
+inline void gentle_channel(int32_t target, int16_t& first, int16_t& second, const GentleShares& shares)
+{
+    const int32_t to_first = target - first;
+    const int32_t moved = second + gentle_step(target - second, shares.towards) - gentle_product(to_first, shares.lag);
+    first = static_cast<int16_t>(first + gentle_step(to_first, shares.towards));
+    second = static_cast<int16_t>(moved < 0 ? 0 : moved > kGentleTop ? kGentleTop : moved);
+}
+
+// A stage's value as a whole level, rounded.
+inline int32_t gentle_level(int32_t stage)
+{
+    return (stage + (1 << (kGentleLevelShift - 1))) >> kGentleLevelShift;
+}
 
 // The smoothed pictures of one sequence of presents. Its buffers are sized by
 // the first picture and again only when the picture's size or depth changes
@@ -52,7 +117,10 @@ private:
     int row_bytes_ = 0;
     int row_channels_ = 0;
     uint32_t last_ms_ = 0;
-    std::vector<uint16_t> shown_;
+    // The stages, row_channels_ a row (16-bit pixels: three planes of a
+    // row's width, red, green, blue, as gentle_kernels.h keeps them).
+    std::vector<int16_t> first_;   // the first stage
+    std::vector<int16_t> second_;  // the second stage, what is shown
     std::vector<uint8_t> out_;
 };
 

@@ -22,6 +22,7 @@ constexpr uint32_t kBoxInterior = 0xFFFFFF;
 constexpr uint32_t kText = 0x000000;
 constexpr uint32_t kCaptionLeft = 0x0A246A;
 constexpr uint32_t kCaptionRight = 0xA6CAF0;
+constexpr uint32_t kCaptionText = 0xFFFFFF;
 
 constexpr int kBoxSize = 9;
 constexpr int kBoxGap = 3;
@@ -181,10 +182,12 @@ void paint_static(SDL_Surface* canvas, const DialogControl& control, const Pixel
 
 }  // namespace
 
-void paint_dialog(SDL_Surface* canvas, const DialogModel& model)
+void paint_dialog(SDL_Surface* canvas, const DialogModel& model, std::string_view caption)
 {
     SDL_SetClipRect(canvas, nullptr);
     paint_frame(canvas, canvas->w, canvas->h);
+    clip(canvas, {kFrameWidth, kFrameWidth, canvas->w - 2 * kFrameWidth, kCaptionHeight - 1});
+    bitmap_font::draw_text(canvas, kFrameWidth + 2, kFrameWidth, caption, kCaptionText);
     const PixelRect client = {kFrameWidth, kFrameWidth + kCaptionHeight, model.width(), model.height()};
     const int pushed = model.pushed();
     for (size_t i = 0; i < model.controls().size(); ++i) {

@@ -1,6 +1,7 @@
 #include "platform/sdl/dialog_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/emulated/dialog_model.h"
 #include "platform/sdl/dialog_painter.h"
@@ -49,6 +50,14 @@ DialogWindow::~DialogWindow()
     SDL_FreeSurface(canvas_);
 }
 
+void DialogWindow::set_title(const char* title, std::string caption)
+{
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, title);
+    }
+    caption_ = std::move(caption);
+}
+
 void DialogWindow::draw(const emulated::DialogModel& model)
 {
     if (window_ == nullptr) {
@@ -60,7 +69,7 @@ void DialogWindow::draw(const emulated::DialogModel& model)
         SDL_SetWindowInputFocus(window_);
         shown_ = true;
     }
-    paint_dialog(canvas_, model);
+    paint_dialog(canvas_, model, caption_);
     presenter_->present({static_cast<const uint8_t*>(canvas_->pixels), canvas_->w, canvas_->h, canvas_->pitch, 32},
                         {0, 0, canvas_->w, canvas_->h});
 }

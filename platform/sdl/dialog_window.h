@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
@@ -21,6 +22,9 @@ public:
 
     SDL_Window* window() const { return window_; }
     int scale() const { return scale_; }
+    // The window's title for the desktop, and the caption painted in its bar
+    // (the settings dialog has neither).
+    void set_title(const char* title, std::string caption);
     // Paints the model and shows the window in front on the first draw.
     void draw(const emulated::DialogModel& model);
     // A pointer position in the window to the model's client pixels.
@@ -39,6 +43,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<ScreenPresenter> presenter_;
     bool shown_ = false;
+    std::string caption_;
 };
 
 }  // namespace sdl

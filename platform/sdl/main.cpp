@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/api/win32_api.h"
@@ -12,6 +13,8 @@
 #include "platform/emulated/hooks.h"
 #include "platform/emulated/row_loops_choice.h"
 #include "platform/sdl/video.h"
+#include "platform/sdl/viewing_choice_store.h"
+#include "platform/sdl/warning_window.h"
 #include "show/images/sample_stores.h"
 #include "show/resources/resource_ids.h"
 #include "show/run/show_state.h"
@@ -19,8 +22,9 @@
 namespace {
 
 constexpr int kStatusUsage = 64;
+constexpr int kStatusNoChoice = 1;  // as for a dialog left without OK
 
-constexpr char kUsage[] = R"(Usage: ombrix [--gentle] [--music FILE]
+constexpr char kUsage[] = R"usage(Usage: ombrix [--gentle | --as-made] [--music FILE]
   or:  ombrix --help | --version
 
 Runs the show: the settings dialog, then the show full screen or in a window.
@@ -29,15 +33,25 @@ or else the one beside the executable or in ../share/ombrix/ from there (where
 a package installs it).
 
 PHOTOSENSITIVITY WARNING: as made, the show flashes. Every frame flips between
-a grey and a red picture and the brightness jumps with the music: about 15
-flashes a second over the whole picture, five times the safe limit of three.
+a grey and a red picture and the brightness jumps with the music: measured at
+60 frames a second, up to 20 general and 22 red flashes in a second (11 and 14
+in a typical second), where three is the safe limit.
 It can trigger seizures in people with photosensitive epilepsy. Watch it with
 --gentle unless you know it is safe for you.
 
-  --gentle      watch gently: every pixel follows the show's pictures smoothed
-                over about half a second, so the flicker shows as a rose tint
-                and the brightness breathes instead of jumping (under three
-                flashes a second at any frame rate). The show is the same.
+Before its first start the show says so in a window of its own and asks how
+to watch it: "Watch gently" or "Watch as made (flashing)" (Escape or closing
+the window leaves, status 1). The answer is remembered in
+$XDG_CONFIG_HOME/ombrix/viewing-choice (~/.config/ombrix/viewing-choice
+without XDG_CONFIG_HOME), and later starts go straight to the settings
+dialog. To be asked again, delete that file.
+
+  --gentle      watch gently this time, without the warning: every pixel
+                follows the show's pictures smoothed over about half a second,
+                so the flicker shows as a rose tint and the brightness
+                breathes instead of jumping (at most one flash a second where
+                measured, red read the strictest way). The show is the same.
+  --as-made     watch as made (flashing) this time, without the warning
   --music FILE  play this Ogg Vorbis file instead of the show's own music; the
                 picture follows it. A file that cannot be played is reported
                 on stderr and the show runs without music; one shorter than
@@ -53,11 +67,11 @@ refused (status 64).
 Keys: Enter starts the show from the dialog, Escape leaves it; in the show
 Pause toggles the frame counter and Escape ends the show.
 
-Exit status: 0 after Escape or the show's end, 1 when the dialog was left
-without OK, 2 when the audio library has another version, 3 when there is no
+Exit status: 0 after Escape or the show's end, 1 when the dialog or the
+warning was left without a choice, 2 when the audio library has another version, 3 when there is no
 display (the video drivers that show nothing, offscreen and dummy, are only
 used when named in SDL_VIDEODRIVER), 64 for a bad command line.
-)";
+)usage";
 
 int usage_error(const std::string& message)
 {
@@ -65,11 +79,31 @@ int usage_error(const std::string& message)
     return kStatusUsage;
 }
 
+// The remembered answer to the warning, or the warning itself (whose answer
+// is then remembered); none when the viewer left it.
+std::optional<sdl::ViewingChoice> viewing_choice()
+{
+    const std::string path = sdl::viewing_choice_path();
+    if (const std::optional<sdl::ViewingChoice> remembered = sdl::read_viewing_choice(path)) {
+        return remembered;
+    }
+    const std::optional<sdl::ViewingChoice> chosen = sdl::ask_viewing_choice();
+    if (chosen) {
+        std::string error;
+        if (!sdl::write_viewing_choice(path, *chosen, error)) {
+            std::fprintf(stderr, "ombrix: the choice is not remembered, the warning comes again next time: %s\n",
+                         error.c_str());
+        }
+    }
+    return chosen;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* music = nullptr;
+    std::optional<sdl::ViewingChoice> choice;  // from the command line, for this start only
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -80,8 +114,13 @@ int main(int argc, char** argv)
             std::printf("ombrix %s\n", OMBRIX_VERSION);
             return 0;
         }
-        if (argument == "--gentle") {
-            emulated::set_gentle_presentation(true);
+        if (argument == "--gentle" || argument == "--as-made") {
+            const sdl::ViewingChoice named =
+                argument == "--gentle" ? sdl::ViewingChoice::gentle : sdl::ViewingChoice::as_made;
+            if (choice && *choice != named) {
+                return usage_error("--gentle and --as-made exclude each other");
+            }
+            choice = named;
             continue;
         }
         if (argument != "--music" && argument.rfind("--music=", 0) != 0) {
@@ -99,6 +138,13 @@ int main(int argc, char** argv)
     }
     // Without a display, say so before the show spends time on its pictures.
     ensure_video();
+    if (!choice) {
+        choice = viewing_choice();
+        if (!choice) {
+            return kStatusNoChoice;
+        }
+    }
+    emulated::set_gentle_presentation(*choice == sdl::ViewingChoice::gentle);
     bass::report_music_failures("ombrix");
     bass::search_music_beside_executable();
     if (music) {

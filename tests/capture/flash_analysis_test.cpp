@@ -76,6 +76,19 @@ std::function<RgbImage(int)> flip(Colour on, Colour off, int hertz, std::vector<
     return [=](int n) { return picture(kBlack, square_wave(n, hertz) ? on : off, patches); };
 }
 
+// A strong red (sRGB R 200) whose green and blue drift between 72 and 80 at
+// `hertz`, across the edge of saturation (R >= 4 (G + B) in linear light at
+// 76): its (R - G - B) x 320 moves by 8 of the 20 a red transition needs,
+// but strictly read it drops to 0 and back at each crossing.
+std::function<RgbImage(int)> saturation_drift(int hertz)
+{
+    return [=](int n) {
+        const double phase = 2.0 * 3.14159265358979 * hertz * n / kFps;
+        const auto level = static_cast<uint8_t>(std::lround(76.0 + 4.0 * std::sin(phase)));
+        return picture({200, level, level}, kBlack, {});
+    };
+}
+
 // The most flashes within any one second of `seconds` of frames at 60 fps.
 FlashCounts most_flashes(const std::function<RgbImage(int)>& frame, int seconds)
 {
@@ -86,6 +99,7 @@ FlashCounts most_flashes(const std::function<RgbImage(int)>& frame, int seconds)
         const FlashCounts counts = analysis.add_frame(image.rgb.data(), n * 1000 / kFps);
         most.general = std::max(most.general, counts.general);
         most.red = std::max(most.red, counts.red);
+        most.red_strict = std::max(most.red_strict, counts.red_strict);
     }
     return most;
 }
@@ -95,37 +109,41 @@ TEST(FlashAnalysis, KnownSequencesGiveTheirFlashesASecond)
     struct Case {
         const char* name;
         std::function<RgbImage(int)> frame;
-        int general, red;
+        int general, red, red_strict;
     };
     const Case cases[] = {
-        {"2 Hz full-area flash", flip(kWhite, kBlack, 2), 2, 0},
-        {"3 Hz full-area flash", flip(kWhite, kBlack, 3), 3, 0},
-        {"4 Hz full-area flash", flip(kWhite, kBlack, 4), 4, 0},
-        {"10 Hz over 15 % of the field", flip(kWhite, kBlack, 10, {share_of_field(0.15, 100, 60)}), 0, 0},
-        {"10 Hz over 40 % of the field", flip(kWhite, kBlack, 10, {share_of_field(0.40, 100, 60)}), 10, 0},
+        {"2 Hz full-area flash", flip(kWhite, kBlack, 2), 2, 0, 0},
+        {"3 Hz full-area flash", flip(kWhite, kBlack, 3), 3, 0, 0},
+        {"4 Hz full-area flash", flip(kWhite, kBlack, 4), 4, 0, 0},
+        {"10 Hz over 15 % of the field", flip(kWhite, kBlack, 10, {share_of_field(0.15, 100, 60)}), 0, 0, 0},
+        {"10 Hz over 40 % of the field", flip(kWhite, kBlack, 10, {share_of_field(0.40, 100, 60)}), 10, 0, 0},
         {"two 15 % patches a field apart", flip(kWhite, kBlack, 10,
                                                  {share_of_field(0.15, 0, 0), share_of_field(0.15, 210, 150)}),
-         0, 0},
+         0, 0, 0},
         {"two 15 % patches in one field", flip(kWhite, kBlack, 10,
                                                 {share_of_field(0.15, 100, 60), share_of_field(0.15, 140, 60)}),
-         10, 0},
+         10, 0, 0},
         {"slow red fade", [](int n) {
              const auto level = static_cast<uint8_t>(std::min(255, n * 255 / (2 * kFps)));
              return picture({level, 0, 0}, kBlack, {});
-         }, 0, 0},
-        {"saturated red flip at 10 Hz", flip(kRed, kBlack, 10), 10, 10},
-        {"grey and red of equal luminance at 10 Hz", flip(kGreyAsBrightAsRed, kRed, 10), 0, 10},
+         }, 0, 0, 0},
+        {"saturated red flip at 10 Hz", flip(kRed, kBlack, 10), 10, 10, 10},
+        {"grey and red of equal luminance at 10 Hz", flip(kGreyAsBrightAsRed, kRed, 10), 0, 10, 10},
         {"grey and pink of equal luminance at 10 Hz: pink is no saturated red", flip({180, 180, 180}, {255, 150, 150}, 10),
          0, 0},
-        {"white and 0.87 at 10 Hz: the darker state is not below 0.8", flip(kWhite, {240, 240, 240}, 10), 0, 0},
-        {"white and 0.75 at 10 Hz", flip(kWhite, {225, 225, 225}, 10), 10, 0},
-        {"changes under 0.1 at 10 Hz", flip({150, 150, 150}, {160, 160, 160}, 10), 0, 0},
-        {"dim red flips by less than 20", flip({60, 0, 0}, kBlack, 10), 0, 0},
+        {"white and 0.87 at 10 Hz: the darker state is not below 0.8", flip(kWhite, {240, 240, 240}, 10), 0, 0, 0},
+        {"white and 0.75 at 10 Hz", flip(kWhite, {225, 225, 225}, 10), 10, 0, 0},
+        {"changes under 0.1 at 10 Hz", flip({150, 150, 150}, {160, 160, 160}, 10), 0, 0, 0},
+        {"dim red flips by less than 20", flip({60, 0, 0}, kBlack, 10), 0, 0, 0},
+        {"red drifting across the edge of saturation at 5 Hz: only the strict reading sees it", saturation_drift(5),
+         0, 0, 5},
+        {"... and at 1 Hz, slow enough for both", saturation_drift(1), 0, 0, 1},
     };
     for (const Case& c : cases) {
         const FlashCounts most = most_flashes(c.frame, 3);
         EXPECT_EQ(most.general, c.general) << c.name;
         EXPECT_EQ(most.red, c.red) << c.name;
+        EXPECT_EQ(most.red_strict, c.red_strict) << c.name;
     }
 }
 
@@ -163,21 +181,32 @@ TEST(FlashReport, SecondsGetTheirMostFlashesAndTheRunItsVerdictAndFile)
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_EQ(text.str(),
-              "second,first_frame,general_flashes,red_flashes\n"
-              "0,100,3,0\n"  // the first picture is no transition: 7 in the first second
-              "1,160,4,0\n"
-              "2,220,3,0\n"
-              "3,280,0,0\n"
-              "4,,0,0\n"
-              "5,,0,0\n"
-              "6,,0,0\n"
-              "7,340,0,0\n");
+              "second,first_frame,general_flashes,red_flashes,strict_red_flashes\n"
+              "0,100,3,0,0\n"  // the first picture is no transition: 7 in the first second
+              "1,160,4,0,0\n"
+              "2,220,3,0,0\n"
+              "3,280,0,0,0\n"
+              "4,,0,0,0\n"
+              "5,,0,0,0\n"
+              "6,,0,0,0\n"
+              "7,340,0,0,0\n");
     const std::string summary = report.summary();
     EXPECT_NE(summary.find("8 s, 300 frames from frame 100 at 60 fps"), std::string::npos) << summary;
-    EXPECT_NE(summary.find("general  flashes a second: most 4, median 0, more than 3 in 12.5 % of the seconds"),
+    EXPECT_NE(summary.find("general     flashes a second: most 4, median 0, more than 3 in 12.5 % of the seconds"),
               std::string::npos)
         << summary;
     EXPECT_NE(summary.find("FAIL"), std::string::npos) << summary;
+
+    // Strictly read red alone fails a run.
+    FlashReport strict(kFps, "");
+    const std::function<RgbImage(int)> drift = saturation_drift(5);
+    for (int n = 0; n < 2 * kFps; ++n) {
+        strict.add_frame(drift(n), n, n * 1000 / kFps);
+    }
+    EXPECT_FALSE(strict.passed());
+    const std::string strict_summary = strict.summary();
+    EXPECT_NE(strict_summary.find("red         flashes a second: most 0"), std::string::npos) << strict_summary;
+    EXPECT_NE(strict_summary.find("red strict  flashes a second: most 5"), std::string::npos) << strict_summary;
 
     EXPECT_EQ(FlashReport(kFps, "").summary(), "flash report: no frames were analysed\n");
     FlashReport unwritable(kFps, "/nonexistent-folder/report.csv");

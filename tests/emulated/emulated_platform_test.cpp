@@ -356,7 +356,7 @@ TEST_F(EmulatedPlatform, GentlePresentationSmoothsWhatTheBackendGetsByTheProgram
         paint(back, 0x00000000);
         ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
         // The backend's clock moves on, but the program has not read it: no time has passed for the picture.
-        backend_.clock_ = 1000 + kGentleTimeConstantMs;
+        backend_.clock_ = 1000 + kGentleResponseMs;
         paint(back, 0x00FFFFFF);
         ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
         timeGetTime();
@@ -369,7 +369,7 @@ TEST_F(EmulatedPlatform, GentlePresentationSmoothsWhatTheBackendGetsByTheProgram
     ASSERT_EQ(backend_.presented.size(), 4u);
     EXPECT_EQ(backend_.presented[0].pixel32(799, 563), 0x00000000u) << "the first picture passes as it is";
     EXPECT_EQ(backend_.presented[1].pixel32(799, 563), 0x00000000u);
-    EXPECT_EQ(backend_.presented[2].pixel32(799, 563), 0x00A1A1A1u) << "63 % of the way after one time constant";
+    EXPECT_EQ(backend_.presented[2].pixel32(799, 563), 0x00A2A2A2u) << "63 % of the way after the response time";
     EXPECT_EQ(backend_.presented[2].region.width, 800);
     EXPECT_EQ(backend_.presented[3].pixel32(799, 563), 0x00123456u) << "switched off, the surface as it is";
     EXPECT_EQ(backend_.presented[3].pitch, 800 * 4 + kRowPadding) << "the surface's own memory";

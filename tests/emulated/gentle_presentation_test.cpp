@@ -2,6 +2,7 @@
 // frames, and true to every pixel layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -58,10 +59,72 @@ TEST(GentlePresentation, AStepComesThroughAlikeAtEveryFrameRate)
         for (int frame = 1; frame <= 2 * fps; ++frame) {
             const uint32_t now = 5000 + static_cast<uint32_t>(frame * 1000 / fps);
             const uint32_t shown = first_pixel(smoothing.smooth(white.pixels(), {0, 0, 1, 1}, now, region));
-            const double expected = 255.0 * (1.0 - std::exp(-(now - 5000.0) / kGentleTimeConstantMs));
+            const double t = (now - 5000.0) / kGentleStageTimeConstantMs;
+            const double expected = 255.0 * (1.0 - std::exp(-t) * (1.0 + t));  // two stages in series
             ASSERT_NEAR(static_cast<double>(shown & 0xFF), expected, 1.5) << "at " << now - 5000 << " ms";
             ASSERT_EQ(shown & 0xFF, (shown >> 16) & 0xFF);
         }
+    }
+}
+
+TEST(GentlePresentation, TheStepsRoundAsTheProcessorsRoundingMultipliesDo)
+{
+    // Vector builds of the rows must give these, bit for bit.
+    struct Case {
+        int32_t difference, share, product, step;
+    };
+    const Case cases[] = {
+        {0, 32767, 0, 0},
+        {32640, 32767, 32639, 32639},     // the largest move
+        {-32640, 32767, -32639, -32639},
+        {1, 16384, 1, 1},                 // a half rounds up
+        {-1, 16384, 0, -1},               // ... upwards for a fall too; the step still moves
+        {3, 5461, 0, 1},                  // rounds to nothing: one unit towards the target
+        {-3, 5461, 0, -1},
+        {1000, 1000, 31, 31},             // 30.52 to the nearest
+        {-1000, 1000, -31, -31},
+        {200, 12055, 74, 74},             // the largest lag, (1/e of a stage)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.difference << " x " << c.share);
+        EXPECT_EQ(gentle_product(c.difference, c.share), c.product);
+        EXPECT_EQ(gentle_step(c.difference, c.share), c.step);
+    }
+    // The shares: nothing after no time, the lag's peak one time constant on, the old picture gone at last.
+    EXPECT_EQ(gentle_shares(0).towards, 0);
+    EXPECT_EQ(gentle_shares(0).lag, 0);
+    // (The decay in whole milliseconds, (1 - 1/T)^ms, is a little faster than exp(-ms/T).)
+    EXPECT_NEAR(gentle_shares(kGentleStageTimeConstantMs).lag, 32768 * std::exp(-1.0), 40);
+    EXPECT_NEAR(gentle_shares(16).towards, 32768 * (1 - std::exp(-16.0 / kGentleStageTimeConstantMs)), 20);
+    EXPECT_EQ(gentle_shares(100000).towards, 32767);
+    EXPECT_EQ(gentle_shares(100000).lag, 0);
+}
+
+TEST(GentlePresentation, FastFlickerIsCutToAFewLevelsAtEveryFrameRate)
+{
+    // Black and white at about 5 Hz (whole frames each way), in the 3 to 10
+    // Hz where flashes matter most: two stages in series leave about 1.6 %
+    // of it (about +-2.6 levels); one stage of the same response would leave
+    // four times as much.
+    for (const int fps : {30, 60, 75, 144}) {
+        SCOPED_TRACE(fps);
+        const Memory black(1, 1, 32, 0x00000000);
+        const Memory white(1, 1, 32, 0x00FFFFFF);
+        GentleSmoothing smoothing;
+        Rect region;
+        int lowest = 255, highest = 0;
+        for (int frame = 0; frame < 10 * fps; ++frame) {
+            const uint32_t now = static_cast<uint32_t>(frame * 1000 / fps);
+            const bool on = (frame / ((fps + 5) / 10)) % 2 == 1;
+            const uint32_t shown =
+                first_pixel(smoothing.smooth((on ? white : black).pixels(), {0, 0, 1, 1}, now, region)) & 0xFF;
+            if (now >= 5000) {
+                lowest = std::min(lowest, static_cast<int>(shown));
+                highest = std::max(highest, static_cast<int>(shown));
+            }
+        }
+        EXPECT_LE(highest - lowest, 7);
+        EXPECT_NEAR((highest + lowest) / 2.0, 127.5, 3.0);
     }
 }
 
@@ -88,8 +151,8 @@ TEST(GentlePresentation, EachLayoutKeepsItsChannelsApartAndReachesAStillPictureE
         Rect region;
         smoothing.smooth(from.pixels(), inside, 0, region);
 
-        // One time constant later every channel is 63 % of the way, on its own.
-        const Pixels once = smoothing.smooth(to.pixels(), inside, kGentleTimeConstantMs, region);
+        // A response time later every channel is 63 % of the way, on its own.
+        const Pixels once = smoothing.smooth(to.pixels(), inside, kGentleResponseMs, region);
         EXPECT_EQ(region.x, 0);
         EXPECT_EQ(region.width, 3);
         EXPECT_EQ(region.height, 2);
@@ -104,7 +167,7 @@ TEST(GentlePresentation, EachLayoutKeepsItsChannelsApartAndReachesAStillPictureE
 
         // Held still, the picture comes through to the last bit, in every pixel.
         Pixels still = once;
-        for (uint32_t now = kGentleTimeConstantMs; now < 20000; now += 16) {
+        for (uint32_t now = kGentleResponseMs; now < 20000; now += 16) {
             still = smoothing.smooth(to.pixels(), inside, now, region);
         }
         const int bytes = (c.bits_per_pixel + 7) / 8;
@@ -127,69 +190,67 @@ TEST(GentlePresentation, TimeWithoutAClockReadingChangesNothingAndANewSizeStarts
         << "a present at the same reading adds nothing";
     EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 116, region)), 0x00FFFFFFu)
         << "a region of another size is shown as it is";
-    EXPECT_EQ(first_pixel(smoothing.smooth(black.pixels(), {0, 0, 2, 2}, 116 + 30 * kGentleTimeConstantMs, region)),
+    EXPECT_EQ(first_pixel(smoothing.smooth(black.pixels(), {0, 0, 2, 2}, 116 + 40 * kGentleStageTimeConstantMs, region)),
               0u)
         << "after a long wait the new picture replaces the old";
     smoothing.restart();
     EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 0, region)), 0x00FFFFFFu);
 }
 
-// The filter's scalar definition (the oracle of every set of rows): each
-// channel in 1/256 of a level, moved by weight/32768 of the way in 32-bit
-// integers, rounded towards the fresh level; shown rounded to whole levels.
+// The filter's scalar definition (the oracle of every set of rows): both
+// stages of every channel, pixel by pixel in the picture's order, moved by
+// gentle_channel; the second stage shown rounded to whole levels.
 class ReferenceSmoothing {
 public:
     std::vector<uint8_t> smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms)
     {
         const int bytes_per_pixel = (pixels.bits_per_pixel + 7) / 8;
         const bool words = bytes_per_pixel == 2;
-        const int channels_per_row = region.width * (words ? 3 : bytes_per_pixel);
-        const bool afresh = shown_.size() != static_cast<size_t>(channels_per_row) * region.height ||
-                            pixels.bits_per_pixel != bits_per_pixel_;
-        if (afresh) {
-            shown_.assign(static_cast<size_t>(channels_per_row) * region.height, 0);
-            bits_per_pixel_ = pixels.bits_per_pixel;
-        }
-        const int weight = afresh ? kGentleWeightOne : gentle_weight(now_ms - last_ms_);
-        last_ms_ = now_ms;
+        const size_t channels = static_cast<size_t>(region.width) * (words ? 3 : bytes_per_pixel) * region.height;
+        const bool afresh = first_.size() != channels || pixels.bits_per_pixel != bits_per_pixel_;
         // Red, green and blue of a 16-bit pixel.
         const int shifts[3] = {pixels.bits_per_pixel == 16 ? 11 : 10, 5, 0};
         const uint32_t masks[3] = {0x1F, pixels.bits_per_pixel == 16 ? 0x3Fu : 0x1Fu, 0x1F};
-        std::vector<uint8_t> out;
-        int32_t* shown = shown_.data();
+        std::vector<int32_t> targets;
         for (int y = 0; y < region.height; ++y) {
             const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                                  static_cast<size_t>(region.x) * bytes_per_pixel;
             for (int x = 0; x < region.width; ++x) {
-                if (!words) {
-                    for (int i = 0; i < bytes_per_pixel; ++i) {
-                        *shown = step_towards(*shown, row[x * bytes_per_pixel + i], weight);
-                        out.push_back(static_cast<uint8_t>((*shown++ + 128) >> 8));
-                    }
-                    continue;
-                }
                 const uint32_t word = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
-                uint32_t result = 0;
-                for (int c = 0; c < 3; ++c) {
-                    *shown = step_towards(*shown, static_cast<int32_t>((word >> shifts[c]) & masks[c]), weight);
-                    result |= static_cast<uint32_t>((*shown++ + 128) >> 8) << shifts[c];
+                for (int c = 0; c < (words ? 3 : bytes_per_pixel); ++c) {
+                    const uint32_t level = words ? (word >> shifts[c]) & masks[c] : row[x * bytes_per_pixel + c];
+                    targets.push_back(static_cast<int32_t>(level) << kGentleLevelShift);
                 }
-                out.push_back(static_cast<uint8_t>(result));
-                out.push_back(static_cast<uint8_t>(result >> 8));
             }
+        }
+        if (afresh) {
+            first_.assign(targets.begin(), targets.end());
+            second_ = first_;
+            bits_per_pixel_ = pixels.bits_per_pixel;
+        }
+        const GentleShares shares = gentle_shares(afresh ? 0 : now_ms - last_ms_);
+        last_ms_ = now_ms;
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < channels;) {
+            if (!words) {
+                gentle_channel(targets[i], first_[i], second_[i], shares);
+                out.push_back(static_cast<uint8_t>(gentle_level(second_[i])));
+                ++i;
+                continue;
+            }
+            uint32_t result = 0;
+            for (int c = 0; c < 3; ++c, ++i) {
+                gentle_channel(targets[i], first_[i], second_[i], shares);
+                result |= static_cast<uint32_t>(gentle_level(second_[i])) << shifts[c];
+            }
+            out.push_back(static_cast<uint8_t>(result));
+            out.push_back(static_cast<uint8_t>(result >> 8));
         }
         return out;
     }
 
 private:
-    static int32_t step_towards(int32_t shown, int32_t fresh_level, int weight)
-    {
-        const int32_t difference = (fresh_level << 8) - shown;
-        const int32_t round_up = 32767 & ~(difference >> 31);  // up when rising, down when falling
-        return shown + ((difference * weight + round_up) >> 15);
-    }
-
-    std::vector<int32_t> shown_;
+    std::vector<int16_t> first_, second_;
     int bits_per_pixel_ = 0;
     uint32_t last_ms_ = 0;
 };
@@ -221,7 +282,7 @@ protected:
 TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
 {
     std::mt19937 random(2024);
-    const uint32_t intervals[] = {0, 1, 2, 7, 16, 17, 33, 100, 533, 2000, 10000};
+    const uint32_t intervals[] = {0, 0, 1, 2, 7, 16, 17, 33, 100, 250, 537, 2000, 10000};
     std::vector<int> widths;
     for (int w = 1; w <= 72; ++w) {
         widths.push_back(w);

@@ -128,13 +128,22 @@ done
 grep -q "Permission is hereby granted" "$share/doc/ombrix/copyright" || fail "the copyright file lacks the licence"
 ok "man pages and copyright file"
 
-# ombrix itself under Xvfb, from another folder: the lit picture (the music
-# was found) and no word from the sound system.
+# ombrix itself under Xvfb, from another folder, started for the first time:
+# the photosensitivity warning (Enter: watch gently), the dialog (Enter), the
+# lit picture (the music was found) and no word from the sound system.
 cat >"$work/show.sh" <<'SHOW'
 #!/usr/bin/env bash
-"$1" >out.txt 2>err.txt &
+rm -rf config
+XDG_CONFIG_HOME=$PWD/config "$1" >out.txt 2>err.txt &
 pid=$!
-for _ in $(seq 1 60); do xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break; sleep 0.5; done
+for _ in $(seq 1 60); do xdotool search --onlyvisible --name "photosensitivity warning" >/dev/null 2>&1 && break; sleep 0.5; done
+sleep 1
+xdotool key Return
+for _ in $(seq 1 60); do
+  xdotool search --onlyvisible --name "photosensitivity warning" >/dev/null 2>&1 ||
+    { xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break; }
+  sleep 0.5
+done
 sleep 1
 xdotool key Return
 lit=0

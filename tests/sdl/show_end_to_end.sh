@@ -71,10 +71,14 @@ shoot() {
   import -window root "$1"
 }
 
+# The show's own flags for start_show: as made, which skips the warning
+# (the warning's own runs clear it).
+show_flags=(--as-made)
+
 start_show() {  # start_show LOG [VAR=VALUE...]
   local log=$1
   shift
-  env "$@" OMBRIX_SDL_STATS=1 "$ombrix" >"$log" 2>&1 &
+  env XDG_CONFIG_HOME="$work/config-unused" "$@" OMBRIX_SDL_STATS=1 "$ombrix" "${show_flags[@]}" >"$log" 2>&1 &
   pid=$!
   for _ in $(seq 1 60); do
     if xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; then
@@ -137,6 +141,87 @@ if [ "$screen" = wide ]; then
   [ "$failed" -eq 0 ]
   exit
 fi
+
+# The photosensitivity warning before the first start (a fresh configuration
+# folder): its title, Enter picks watching gently, which is remembered; then
+# the dialog. Later starts and --gentle/--as-made go straight to the dialog.
+window_title() {
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowname
+}
+window_geometry() {
+  xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 | xargs -r xdotool getwindowgeometry
+}
+# Waits up to 60 s (the show decodes its pictures first) for the settings
+# dialog, 660 x 180 on this screen; sets geometry.
+wait_for_dialog() {
+  for _ in $(seq 1 120); do
+    geometry=$(window_geometry)
+    echo "$geometry" | grep -q "Geometry: 660x180" && [ "$(window_title)" != "$warning_title" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+warning_title="ombrix — photosensitivity warning"
+config=$work/config
+rm -rf "$config" "$work/config-unused"
+show_flags=()
+start_show warning.log XDG_CONFIG_HOME="$config"
+check "the first start opens the warning" $?
+title=$(window_title)
+[ "$title" = "$warning_title" ]
+check "the first window is titled \"$warning_title\"" $? "(\"$title\")"
+shoot warning.png
+[ "$(convert warning.png -gravity center -crop 1x1+0+0 -format '%[hex:u.p{0,0}]' info:)" = "D4D0C8" ]
+check "the warning has the dialog's grey face" $?
+xdotool key Return
+wait_for_dialog
+check "Enter in the warning leads to the settings dialog" $? "$geometry"
+[ "$(cat "$config/ombrix/viewing-choice" 2>/dev/null)" = "gentle" ]
+check "watching gently is remembered" $?
+xdotool key Escape
+wait_exit
+[ "$status" = "1" ]
+check "Escape in the dialog after the warning ends with status 1" $? "(status $status)"
+
+start_show again.log XDG_CONFIG_HOME="$config"
+check "the second start opens a window" $?
+title=$(window_title)
+[ "$title" != "$warning_title" ] && wait_for_dialog
+check "the second start goes straight to the dialog" $? "($title, $geometry)"
+xdotool key Escape
+wait_exit
+
+for flag in --as-made --gentle; do
+  rm -rf "$config"
+  show_flags=("$flag")
+  start_show "flag$flag.log" XDG_CONFIG_HOME="$config"
+  check "$flag opens a window" $?
+  [ "$(window_title)" != "$warning_title" ] && wait_for_dialog
+  check "$flag goes straight to the dialog" $? "$geometry"
+  xdotool key Escape
+  wait_exit
+  [ ! -e "$config/ombrix/viewing-choice" ]
+  check "$flag leaves nothing remembered" $?
+done
+
+# A click on "Watch as made (flashing)" picks it; Escape in the warning leaves.
+show_flags=()
+rm -rf "$config"
+start_show click.log XDG_CONFIG_HOME="$config"
+eval "$(window_geometry | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/left=\1 top=\2/p;s/.*Geometry: \([0-9]*\)x\([0-9]*\).*/width=\1 height=\2/p')"
+# The button ends 13 pixels in from the right (margin and frame) and 12 up, at the window's scale (2 here).
+xdotool mousemove $((left + width - 40)) $((top + height - 40)) click 1
+wait_for_dialog && [ "$(cat "$config/ombrix/viewing-choice" 2>/dev/null)" = "as-made" ]
+check "a click on watching as made picks it and the dialog follows" $?
+xdotool key Escape
+wait_exit
+rm -rf "$config"
+start_show leave.log XDG_CONFIG_HOME="$config"
+xdotool key Escape
+wait_exit
+[ "$status" = "1" ] && [ ! -e "$config/ombrix/viewing-choice" ]
+check "Escape in the warning ends with status 1 and remembers nothing" $? "(status $status)"
+show_flags=(--as-made)
 
 # The dialog, then Escape: status 1, nothing left behind.
 start_show dialog.log

@@ -22,11 +22,15 @@
   panel.innerHTML = `
     <h1 id="warning-title">Photosensitivity warning</h1>
     <p id="warning-text">This show flashes. As made, every frame flips at random between a grey and a red
-      picture and the brightness jumps with the music: about 15 flashes a second over the whole picture,
-      five times the safe limit of three. It can trigger seizures in people with photosensitive epilepsy.</p>
+      picture and the brightness jumps with the music. Measured at 60 frames a second, that is up to 20 flashes
+      of brightness and 22 red flashes in a second (11 and 14 in a typical second), where three is the safe
+      limit, and up to 43 at 144 frames a second. It can trigger seizures in people with photosensitive
+      epilepsy.</p>
     <p>Watched gently, every point of the picture follows the show smoothed over about half a second: the
-      flicker becomes a rose tint and the brightness breathes instead of jumping, under three flashes a
-      second. The show is otherwise the same.</p>
+      flicker becomes a rose tint and the brightness breathes instead of jumping. Measured the same way, with
+      red counted the strictest way, that is at most one flash a second in the first 30 seconds of the show
+      and none with music made to flash (full-scale noise, a 4 Hz pulse of bass), where three are allowed.
+      The show is otherwise the same.</p>
     <div class="warning-choices">
       <button type="button" id="watch-gently">Watch gently</button>
       <button type="button" id="watch-as-made">Watch as made (flashing)</button>
