@@ -15,6 +15,7 @@ add_library(ombrix_program STATIC
   show/display/presenter.cpp
   show/display/show_window_proc.cpp
   show/display/pixel_converters.cpp
+  show/rows/row_kernel_choice.cpp
 )
 # The row loops, built for each instruction set worth choosing between.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")

@@ -10,6 +10,11 @@
 # (tests/decoders over the decoder libraries the page links, for node, into
 # tests/; not built by default). bin/ holds the site and nothing else.
 
+# 128-bit SIMD for the row loops (the compiler vectorizes them) and the gentle
+# presentation's rows (platform/emulated/gentle_kernels_wasm.cpp): every
+# browser the page is for has had it since 2021 (Safari since 16.4).
+add_compile_options(-msimd128)
+
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 ombrix_embedded_images_from_host_build("web build")
 ombrix_music_from_host_build(${OMBRIX_BIN_DIR})

@@ -1,9 +1,11 @@
 // One frame (1,024 rows of 1,280 pixels) through each converter, beside
 // memcpy, libyuv's row converters and pixman's blitter for the same layouts;
 // the compositor beside a plain copy of the cells it reads; the emulated
-// platform's gentle presentation beside a copy of the bytes it smooths. Ends
-// with a line per goal (PASS or FAIL) and the facts that make the figures
-// comparable.
+// platform's gentle presentation beside a copy of the bytes it smooths. The
+// converters, the compositor and the gentle presentation run with the row
+// loops of every instruction set this processor runs, or of those named by
+// --row-loops=LEVEL[,LEVEL...]. Ends with a line per goal and level (PASS or
+// FAIL) and the facts that make the figures comparable.
 #include <benchmark/benchmark.h>
 #include <libyuv/convert_from_argb.h>
 #include <pixman.h>
@@ -14,10 +16,12 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/converters/run_facts.h"
 #include "platform/common/huge_pages.h"
+#include "platform/emulated/gentle_kernels.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "show/compose/compose_frame.h"
 #include "show/compose/frame_buffer.h"
@@ -30,6 +34,14 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
+
+// The row loops (the program's and the gentle presentation's) of one
+// instruction set, for the benchmark about to run.
+void use_row_loops(const std::string& level)
+{
+    choose_row_kernels(level.c_str());
+    emulated::choose_gentle_kernels(level.c_str());
+}
 
 // The frame as the show has it (the frame buffer, each row on a cache line),
 // filled with random pixels, and a surface for it; both made once, so that a
@@ -75,9 +87,6 @@ void run_converter(benchmark::State& state, PixelConverter convert, int bytes_pe
 }
 
 void BM_convert_copy32(benchmark::State& state) { run_converter(state, convert_copy32, 4); }
-void BM_convert_pack24(benchmark::State& state) { run_converter(state, convert_pack24, 3); }
-void BM_convert_rgb565(benchmark::State& state) { run_converter(state, convert_rgb565, 2); }
-void BM_convert_rgb555(benchmark::State& state) { run_converter(state, convert_rgb555, 2); }
 
 void BM_memcpy_rows(benchmark::State& state)
 {
@@ -157,7 +166,7 @@ int32_t place_slide(int32_t first_offset, int64_t iteration)
 }
 
 // The panorama window: a full view and a transition, grey and red.
-void BM_compose_frame(benchmark::State& state)
+void run_compose_frame(benchmark::State& state)
 {
     prepare_panorama();
     const int32_t first_offset = static_cast<int32_t>(state.range(0));
@@ -207,7 +216,7 @@ emulated::Pixels surface_of_frame(int bits_per_pixel)
     return {f.surface.data(), kWidth, kHeight, static_cast<int>(pitch), bits_per_pixel};
 }
 
-void BM_gentle_smoothing(benchmark::State& state)
+void run_gentle_smoothing(benchmark::State& state)
 {
     const emulated::Pixels pixels = surface_of_frame(static_cast<int>(state.range(0)));
     const emulated::Rect region = {0, 0, kWidth, kHeight};
@@ -239,29 +248,34 @@ void BM_gentle_copy(benchmark::State& state)
 }
 
 // The goals, checked after the run on the least CPU time of the repetitions
-// (the machine is shared; the least is the work itself).
+// (the machine is shared; the least is the work itself), for each level of
+// row loops that ran.
 //
 // A converter reads 4 bytes a pixel and writes its layout's; memcpy of the
 // same rows reads and writes 4, so its floor is memcpy's time scaled by the
-// bytes it moves. Each is held to 1.1 times that floor.
+// bytes it moves. Each is held to 1.1 times that floor. The 32-bit copy is
+// memcpy itself, the same at every level.
 struct Converter {
     const char* work;
-    const char* figure;
+    const char* figure;  // with "/LEVEL" after it for the row loops' converters
+    bool per_level;
     int bytes_moved;            // read and written, a pixel
     const char* libraries[2];   // the same layout by libyuv and pixman, for comparison
 };
 
 const Converter kConverters[] = {
-    {"32-bit copy", "BM_convert_copy32", 8, {"BM_pixman_x8r8g8b8", nullptr}},
-    {"24-bit pack", "BM_convert_pack24", 7, {"BM_libyuv_ARGBToRGB24", "BM_pixman_r8g8b8"}},
-    {"5-6-5", "BM_convert_rgb565", 6, {"BM_libyuv_ARGBToRGB565", "BM_pixman_r5g6b5"}},
-    {"5-5-5", "BM_convert_rgb555", 6, {"BM_libyuv_ARGBToARGB1555", "BM_pixman_x1r5g5b5"}},
+    {"32-bit copy", "BM_convert_copy32", false, 8, {"BM_pixman_x8r8g8b8", nullptr}},
+    {"24-bit pack", "BM_convert_pack24", true, 7, {"BM_libyuv_ARGBToRGB24", "BM_pixman_r8g8b8"}},
+    {"5-6-5", "BM_convert_rgb565", true, 6, {"BM_libyuv_ARGBToRGB565", "BM_pixman_r5g6b5"}},
+    {"5-5-5", "BM_convert_rgb555", true, 6, {"BM_libyuv_ARGBToARGB1555", "BM_pixman_x1r5g5b5"}},
 };
 constexpr const char* kConverterAnchor = "BM_memcpy_rows";
 constexpr double kConverterGoal = 1.1;
 
 // A case against its anchor run with the same arguments: a compose case
-// against the copy of the cells it reads, held to 1.3 times it.
+// against the copy of the cells it reads, held to 1.3 times it; the gentle
+// smoothing of each depth against a copy of the bytes it smooths, held to
+// twice it.
 struct PairedCase {
     const char* work;
     const char* args;
@@ -275,14 +289,13 @@ const PairedCase kComposeCases[] = {
 };
 constexpr double kComposeGoal = 1.3;
 
-// The gentle smoothing of each depth against the copy of its bytes: measured,
-// with no goal set.
 const PairedCase kGentleCases[] = {
     {"gentle, 32-bit", "/32"},
     {"gentle, 24-bit", "/24"},
     {"gentle, 5-6-5", "/16"},
     {"gentle, 5-5-5", "/15"},
 };
+constexpr double kGentleGoal = 2.0;
 
 double least(const std::vector<double>& values)
 {
@@ -291,6 +304,8 @@ double least(const std::vector<double>& values)
 
 class ComparingReporter : public benchmark::ConsoleReporter {
 public:
+    explicit ComparingReporter(std::vector<std::string> levels) : levels_(std::move(levels)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -302,44 +317,34 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints a line per goal; returns whether every goal checked was met.
+    // Prints a line per goal and level; returns whether every goal checked
+    // was met.
     bool print_goals() const
     {
         bool all_met = true;
         std::printf("\nLeast CPU time of %lld repetitions, per frame of 1280 x 1024 pixels or per 800 x 564 window:\n",
                     static_cast<long long>(repetitions_));
         std::printf("%-28s %9s  %-30s %6s  %7s\n", "work", "ombrix", "held to", "ratio", "goal");
-        const double* anchor = figure(kConverterAnchor);
         for (const Converter& c : kConverters) {
-            const double* us = figure(c.figure);
-            if (us == nullptr || anchor == nullptr) {
-                continue;  // left out by a filter
+            if (!c.per_level) {
+                all_met &= print_converter(c, c.figure);
             }
-            const double floor = *anchor * c.bytes_moved / 8.0;
-            char held_to[64];
-            std::snprintf(held_to, sizeof held_to, "floor %.0f us (memcpy x %d/8)", floor, c.bytes_moved);
-            all_met &= print_line(c.work, *us, held_to, *us / floor, kConverterGoal);
-            print_libraries(c);
         }
-        for (const PairedCase& c : kComposeCases) {
-            const double* us = figure(std::string("BM_compose_frame") + c.args);
-            const double* copy = figure(std::string("BM_compose_memcpy") + c.args);
-            if (us == nullptr || copy == nullptr) {
-                continue;
+        for (const std::string& level : levels_) {
+            std::printf("row loops %s:\n", level.c_str());
+            for (const Converter& c : kConverters) {
+                if (c.per_level) {
+                    all_met &= print_converter(c, std::string(c.figure) + "/" + level);
+                }
             }
-            char held_to[64];
-            std::snprintf(held_to, sizeof held_to, "memcpy of its cells %.0f us", *copy);
-            all_met &= print_line(c.work, *us, held_to, *us / *copy, kComposeGoal);
-        }
-        for (const PairedCase& c : kGentleCases) {
-            const double* us = figure(std::string("BM_gentle_smoothing") + c.args);
-            const double* copy = figure(std::string("BM_gentle_copy") + c.args);
-            if (us == nullptr || copy == nullptr) {
-                continue;
+            for (const PairedCase& c : kComposeCases) {
+                all_met &= print_paired(c, "BM_compose_frame/" + level, "BM_compose_memcpy", "memcpy of its cells",
+                                        kComposeGoal);
             }
-            char beside[64];
-            std::snprintf(beside, sizeof beside, "copy of its bytes %.0f us", *copy);
-            std::printf("%-28s %6.0f us  %-30s %6.2f  (no goal)\n", c.work, *us, beside, *us / *copy);
+            for (const PairedCase& c : kGentleCases) {
+                all_met &= print_paired(c, "BM_gentle_smoothing/" + level, "BM_gentle_copy", "copy of its bytes",
+                                        kGentleGoal);
+            }
         }
         return all_met;
     }
@@ -351,6 +356,40 @@ private:
         return found == cpu_us_.end() ? nullptr : &found->second;
     }
 
+    // A converter against its floor; true when left out by a filter.
+    bool print_converter(const Converter& c, const std::string& name) const
+    {
+        const double* us = figure(name);
+        const double* anchor = figure(kConverterAnchor);
+        if (us == nullptr || anchor == nullptr) {
+            return true;
+        }
+        const double floor = *anchor * c.bytes_moved / 8.0;
+        char held_to[64];
+        std::snprintf(held_to, sizeof held_to, "floor %.0f us (memcpy x %d/8)", floor, c.bytes_moved);
+        const bool met = print_line(c.work, *us, held_to, *us / floor, kConverterGoal);
+        for (const char* library : c.libraries) {
+            if (library != nullptr && figure(library) != nullptr) {
+                std::printf("%28s %6.0f us  %s\n", "", *figure(library), library + 3);
+            }
+        }
+        return met;
+    }
+
+    // A case against its anchor with the same arguments; true when left out.
+    bool print_paired(const PairedCase& c, const std::string& case_name, const std::string& anchor_name,
+                      const char* anchor_work, double goal) const
+    {
+        const double* us = figure(case_name + c.args);
+        const double* anchor = figure(anchor_name + c.args);
+        if (us == nullptr || anchor == nullptr) {
+            return true;
+        }
+        char held_to[64];
+        std::snprintf(held_to, sizeof held_to, "%s %.0f us", anchor_work, *anchor);
+        return print_line(c.work, *us, held_to, *us / *anchor, goal);
+    }
+
     static bool print_line(const char* work, double us, const char* held_to, double ratio, double goal)
     {
         const bool met = ratio <= goal;
@@ -358,52 +397,120 @@ private:
         return met;
     }
 
-    void print_libraries(const Converter& c) const
-    {
-        for (const char* library : c.libraries) {
-            if (library != nullptr && figure(library) != nullptr) {
-                std::printf("%28s %6.0f us  %s\n", "", *figure(library), library + 3);
-            }
-        }
-    }
-
+    std::vector<std::string> levels_;
     std::map<std::string, double> cpu_us_;
     int64_t repetitions_ = 0;
 };
+
+// The levels named by --row-loops=LEVEL[,LEVEL...] (taken out of the
+// arguments), or every level this processor runs. Empty, after a line on
+// stderr, when a level is not one this processor runs.
+std::vector<std::string> row_loop_levels(std::vector<char*>& arguments)
+{
+    std::vector<std::string> runnable;
+    for (const RowKernels* const* set = runnable_row_kernels(); *set != nullptr; ++set) {
+        runnable.emplace_back((*set)->instruction_set);
+    }
+    const std::string flag = "--row-loops=";
+    std::vector<std::string> named;
+    for (auto it = arguments.begin() + 1; it != arguments.end();) {
+        const std::string argument = *it;
+        if (argument.compare(0, flag.size(), flag) != 0) {
+            ++it;
+            continue;
+        }
+        for (size_t start = flag.size(); start <= argument.size();) {
+            const size_t comma = std::min(argument.find(',', start), argument.size());
+            named.push_back(argument.substr(start, comma - start));
+            start = comma + 1;
+        }
+        it = arguments.erase(it);
+    }
+    for (const std::string& level : named) {
+        if (std::find(runnable.begin(), runnable.end(), level) == runnable.end()) {
+            std::string list;
+            for (const std::string& r : runnable) {
+                list += (list.empty() ? "" : ", ") + r;
+            }
+            std::fprintf(stderr, "bench_converters: --row-loops=%s: this processor runs %s\n", level.c_str(),
+                         list.c_str());
+            return {};
+        }
+    }
+    return named.empty() ? runnable : named;
+}
+
+void register_level(const std::string& level)
+{
+    const auto converter = [level](PixelConverter convert, int bytes_per_pixel) {
+        return [level, convert, bytes_per_pixel](benchmark::State& state) {
+            use_row_loops(level);
+            run_converter(state, convert, bytes_per_pixel);
+        };
+    };
+    benchmark::RegisterBenchmark(("BM_convert_pack24/" + level).c_str(), converter(convert_pack24, 3))
+        ->ComputeStatistics("min", least);
+    benchmark::RegisterBenchmark(("BM_convert_rgb565/" + level).c_str(), converter(convert_rgb565, 2))
+        ->ComputeStatistics("min", least);
+    benchmark::RegisterBenchmark(("BM_convert_rgb555/" + level).c_str(), converter(convert_rgb555, 2))
+        ->ComputeStatistics("min", least);
+    benchmark::RegisterBenchmark(("BM_gentle_smoothing/" + level).c_str(),
+                                 [level](benchmark::State& state) {
+                                     use_row_loops(level);
+                                     run_gentle_smoothing(state);
+                                 })
+        ->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
+    benchmark::RegisterBenchmark(("BM_compose_frame/" + level).c_str(),
+                                 [level](benchmark::State& state) {
+                                     use_row_loops(level);
+                                     run_compose_frame(state);
+                                 })
+        ->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
+}
 
 }  // namespace
 
 BENCHMARK(BM_memcpy_rows)->ComputeStatistics("min", least);
 BENCHMARK(BM_convert_copy32)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_x8r8g8b8)->ComputeStatistics("min", least);
-BENCHMARK(BM_convert_pack24)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToRGB24)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_r8g8b8)->ComputeStatistics("min", least);
-BENCHMARK(BM_convert_rgb565)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToRGB565)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_r5g6b5)->ComputeStatistics("min", least);
-BENCHMARK(BM_convert_rgb555)->ComputeStatistics("min", least);
 BENCHMARK(BM_libyuv_ARGBToARGB1555)->ComputeStatistics("min", least);
 BENCHMARK(BM_pixman_x1r5g5b5)->ComputeStatistics("min", least);
 BENCHMARK(BM_compose_memcpy)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 BENCHMARK(BM_gentle_copy)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
-BENCHMARK(BM_gentle_smoothing)->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
-BENCHMARK(BM_compose_frame)->Args({-5000, 1})->Args({-5000, 0})->Args({-400, 1})->Args({-400, 0})->ComputeStatistics("min", least);
 
-// Exit status 0 when every goal checked was met, 3 when one was missed.
+// Exit status 0 when every goal checked was met, 3 when one was missed, 64
+// for row loops this processor does not run.
 int main(int argc, char** argv)
 {
     const RunFacts facts;
     // As the show does, before the pictures are written.
     advise_huge_pages(&image_a, sizeof image_a);
     advise_huge_pages(&image_b, sizeof image_b);
+    std::vector<char*> arguments(argv, argv + argc);
+    for (const char* argument : arguments) {
+        if (std::strcmp(argument, "--help") == 0) {
+            std::puts("bench_converters [--row-loops=LEVEL[,LEVEL...]] [benchmark flags]\n"
+                      "  --row-loops  run the converters, the compositor and the gentle presentation with the\n"
+                      "               row loops of these instruction sets (default: every one this processor runs)\n");
+        }
+    }
+    const std::vector<std::string> levels = row_loop_levels(arguments);
+    if (levels.empty()) {
+        return 64;
+    }
+    for (const std::string& level : levels) {
+        register_level(level);
+    }
     // Many short repetitions by default (a few milliseconds, a few dozen
     // frames each), so that on a shared machine some run without another
     // process in between and the goals can take each figure's least; the
     // repetitions of all benchmarks in a random order, so that a busy spell
     // of the machine falls on all of them alike. Flags given on the command
     // line come later and win.
-    std::vector<char*> arguments(argv, argv + argc);
     char repetitions[] = "--benchmark_repetitions=100";
     char min_time[] = "--benchmark_min_time=0.002";
     char interleaving[] = "--benchmark_enable_random_interleaving=true";
@@ -415,10 +522,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    ComparingReporter reporter;
+    ComparingReporter reporter(levels);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool all_met = reporter.print_goals();
-    facts.print();
+    facts.print(levels);
     benchmark::Shutdown();
     return all_met ? 0 : 3;
 }

@@ -60,13 +60,22 @@ RunFacts::RunFacts()
 {
 }
 
-void RunFacts::print() const
+void RunFacts::print(const std::vector<std::string>& levels) const
 {
     const double processor_s = static_cast<double>(std::clock() - processor_at_start_) / CLOCKS_PER_SEC;
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_at_start_).count();
     std::printf("\ncompiler:   %s %s, %s build, flags %s\n", OMBRIX_COMPILER, OMBRIX_COMPILER_VERSION, OMBRIX_BUILD_TYPE,
                 OMBRIX_BUILD_FLAGS);
-    std::printf("row loops:  %s\n", row_kernels.instruction_set);
+    std::string ran;
+    for (const std::string& level : levels) {
+        ran += (ran.empty() ? "" : ", ") + level;
+    }
+    const RowKernels* const* runnable = runnable_row_kernels();
+    while (runnable[1] != nullptr) {
+        ++runnable;
+    }
+    std::printf("row loops:  %s ran (the program's own on this processor: %s)\n", ran.c_str(),
+                (*runnable)->instruction_set);
     std::printf("processor:  %s (family %s, model %s, stepping %s), %ld online\n", processor_field("model name").c_str(),
                 processor_field("cpu family").c_str(), processor_field("model").c_str(),
                 processor_field("stepping").c_str(), sysconf(_SC_NPROCESSORS_ONLN));

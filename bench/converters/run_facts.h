@@ -6,15 +6,16 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <vector>
 
 class RunFacts {
 public:
     // Notes the machine's load and the clocks as the run starts.
     RunFacts();
 
-    // Everything above, with the load now and the share of a core this
-    // process had since the start.
-    void print() const;
+    // Everything above, with the levels of row loops that ran, the load now
+    // and the share of a core this process had since the start.
+    void print(const std::vector<std::string>& levels) const;
 
 private:
     std::string load_at_start_;

@@ -19,6 +19,7 @@
 #include "platform/capture/whole_files.h"
 #include "platform/common/huge_pages.h"
 #include "platform/emulated/gentle_presentation.h"
+#include "platform/emulated/row_loops_choice.h"
 #include "platform/emulated/hooks.h"
 #include "show/images/sample_stores.h"
 #include "show/resources/resource_ids.h"
@@ -90,6 +91,9 @@ int main(int argc, char** argv)
     if (options.version) {
         std::printf("ombrix-capture %s\n", OMBRIX_VERSION);
         return 0;
+    }
+    if (const std::string refused = emulated::choose_row_loops_from_environment(); !refused.empty()) {
+        return complain(refused, capture::kStatusUsage);
     }
     if (!options.export_images_dir.empty()) {
         std::string error;

@@ -427,9 +427,14 @@ Music, display and keys:
   --press KEY@WHEN    KEY escape or pause, pressed at frame WHEN ("pause@120")
                       or at a virtual time ("escape@65s"); repeatable
 
+Diagnostic: OMBRIX_ROW_LOOPS=sse2, avx2, avx512 or avx512vbmi runs the row
+loops (pixel conversion, composition, gentle smoothing) built for that
+instruction set instead of the fastest this processor has (the frames are the
+same); one it lacks is refused (status 64).
+
 Exit status: the show's own (0 after Escape or its end, 1 when the dialog
-was cancelled); 64 for a bad command line, 69 when ffmpeg is missing, 73 when
-the output cannot be written, 70 when ffmpeg fails.
+was cancelled); 64 for a bad command line or refused row loops, 69 when
+ffmpeg is missing, 73 when the output cannot be written, 70 when ffmpeg fails.
 )";
 }
 

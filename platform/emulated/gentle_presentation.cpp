@@ -3,17 +3,31 @@
 #include <cstddef>
 
 #include "platform/emulated/emulator.h"
+#include "platform/emulated/gentle_kernels.h"
 
 namespace emulated {
 
 namespace {
 
-constexpr WordChannels kChannels565 = {{11, 5, 0}, {0x1F, 0x3F, 0x1F}};
-constexpr WordChannels kChannels555 = {{10, 5, 0}, {0x1F, 0x1F, 0x1F}};
-
 bool gentle_on = false;
 uint32_t latest_reading = 0;
 GentleSmoothing smoothing;
+
+// A channel's level from a fresh row: byte i of 24 and 32 bits, or, for
+// 16-bit pixels, channel i / width (red, green, blue) of pixel i % width.
+uint32_t fresh_level(const uint8_t* row, int i, int width, int bits_per_pixel)
+{
+    if (bits_per_pixel > 16) {
+        return row[i];
+    }
+    const int x = i % width;
+    const int c = i / width;
+    const uint32_t word = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
+    const int red_shift = bits_per_pixel == 16 ? 11 : 10;
+    const int shift = c == 0 ? red_shift : c == 1 ? 5 : 0;
+    const uint32_t mask = c == 1 && bits_per_pixel == 16 ? 0x3F : 0x1F;
+    return (word >> shift) & mask;
+}
 
 }  // namespace
 
@@ -34,31 +48,6 @@ GentleShares gentle_shares(uint32_t elapsed_ms)
     return shares;
 }
 
-void gentle_row_bytes(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int bytes,
-                      const GentleShares& shares)
-{
-    for (int i = 0; i < bytes; ++i) {
-        gentle_channel(int32_t{fresh[i]} << kGentleLevelShift, first[i], second[i], shares);
-        out[i] = static_cast<uint8_t>(gentle_level(second[i]));
-    }
-}
-
-void gentle_row_words(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels,
-                      const GentleShares& shares, const WordChannels& channels)
-{
-    for (int x = 0; x < pixels; ++x, fresh += 2, out += 2, first += 3, second += 3) {
-        const uint32_t word = fresh[0] | (uint32_t{fresh[1]} << 8);
-        uint32_t result = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int32_t level = static_cast<int32_t>((word >> channels.shift[c]) & channels.mask[c]);
-            gentle_channel(level << kGentleLevelShift, first[c], second[c], shares);
-            result |= static_cast<uint32_t>(gentle_level(second[c])) << channels.shift[c];
-        }
-        out[0] = static_cast<uint8_t>(result);
-        out[1] = static_cast<uint8_t>(result >> 8);
-    }
-}
-
 void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
 {
     width_ = region.width;
@@ -68,21 +57,14 @@ void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
     row_bytes_ = width_ * bytes_per_pixel;
     row_channels_ = bytes_per_pixel == 2 ? width_ * 3 : row_bytes_;
     first_.assign(static_cast<size_t>(row_channels_) * height_, 0);
-    second_.assign(static_cast<size_t>(row_channels_) * height_, 0);
     out_.assign(static_cast<size_t>(row_bytes_) * height_, 0);
     // Both stages start at the first picture, which passes as it is.
-    const WordChannels& channels = bits_per_pixel_ == 16 ? kChannels565 : kChannels555;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                              static_cast<size_t>(region.x) * bytes_per_pixel;
         int16_t* stage = first_.data() + static_cast<size_t>(y) * row_channels_;
         for (int i = 0; i < row_channels_; ++i) {
-            const uint32_t level =
-                bytes_per_pixel == 2
-                    ? ((row[i / 3 * 2] | (uint32_t{row[i / 3 * 2 + 1]} << 8)) >> channels.shift[i % 3]) &
-                          channels.mask[i % 3]
-                    : row[i];
-            stage[i] = static_cast<int16_t>(level << kGentleLevelShift);
+            stage[i] = static_cast<int16_t>(fresh_level(row, i, width_, bits_per_pixel_) << kGentleLevelShift);
         }
     }
     second_ = first_;
@@ -94,20 +76,25 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
     if (afresh) {
         start(pixels, region);
     }
-    // Where the stages start from the picture, it is shown as it is (no time has passed).
+    // Where the stages start from the picture, it is shown as it is (no time
+    // has passed). Any other present moves the stages, even with no time
+    // passed: a stage short of its target moves by one unit at least.
     const GentleShares shares = gentle_shares(afresh ? 0 : now_ms - last_ms_);
     last_ms_ = now_ms;
+    const int16_t towards = static_cast<int16_t>(shares.towards);
+    const int16_t lag = static_cast<int16_t>(shares.lag);
     const int bytes_per_pixel = (bits_per_pixel_ + 7) / 8;
-    const WordChannels& channels = bits_per_pixel_ == 16 ? kChannels565 : kChannels555;
+    const GentleKernels& kernels = gentle_kernels();
+    const auto words = bits_per_pixel_ == 16 ? kernels.rgb565 : kernels.rgb555;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                              static_cast<size_t>(region.x) * bytes_per_pixel;
         const size_t at = static_cast<size_t>(y) * row_channels_;
         uint8_t* out = out_.data() + static_cast<size_t>(y) * row_bytes_;
         if (bytes_per_pixel == 2) {
-            gentle_row_words(row, first_.data() + at, second_.data() + at, out, width_, shares, channels);
+            words(row, first_.data() + at, second_.data() + at, out, width_, towards, lag);
         } else {
-            gentle_row_bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, shares);
+            kernels.bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, towards, lag);
         }
     }
     shown_region = {0, 0, width_, height_};

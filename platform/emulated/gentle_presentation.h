@@ -29,7 +29,9 @@
 // worked out once a present, and every product is a product of 16-bit
 // numbers rounded as the processors' rounding high multiplies round (SSSE3
 // pmulhrsw, NEON vqrdmulh, WebAssembly i16x8.q15mulr_sat_s). The shown
-// level is the second stage rounded to whole levels.
+// level is the second stage rounded to whole levels. The rows are
+// gentle_kernels.h's, built for each instruction set; the inline functions
+// below are the filter's scalar definition that every set of rows matches.
 #pragma once
 
 #include <cstdint>
@@ -94,20 +96,6 @@ inline int32_t gentle_level(int32_t stage)
     return (stage + (1 << (kGentleLevelShift - 1))) >> kGentleLevelShift;
 }
 
-// One row of bytes (24 and 32 bits: every byte is a channel). `first` and
-// `second` hold the stages of each channel; `out` gets the second as whole
-// levels.
-void gentle_row_bytes(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int bytes,
-                      const GentleShares& shares);
-// One row of 16-bit pixels, whose channels sit at the given shifts with the
-// given masks (5-6-5 or 5-5-5); the stages hold three channels a pixel.
-struct WordChannels {
-    int shift[3];
-    uint32_t mask[3];
-};
-void gentle_row_words(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels,
-                      const GentleShares& shares, const WordChannels& channels);
-
 // The smoothed pictures of one sequence of presents. Its buffers are sized by
 // the first picture and again only when the picture's size or depth changes
 // (which starts the smoothing afresh).
@@ -129,7 +117,9 @@ private:
     int row_bytes_ = 0;
     int row_channels_ = 0;
     uint32_t last_ms_ = 0;
-    std::vector<int16_t> first_;   // the first stage, row_channels_ a row
+    // The stages, row_channels_ a row (16-bit pixels: three planes of a
+    // row's width, red, green, blue, as gentle_kernels.h keeps them).
+    std::vector<int16_t> first_;   // the first stage
     std::vector<int16_t> second_;  // the second stage, what is shown
     std::vector<uint8_t> out_;
 };

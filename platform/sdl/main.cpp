@@ -12,6 +12,7 @@
 #include "platform/common/huge_pages.h"
 #include "platform/emulated/gentle_presentation.h"
 #include "platform/emulated/hooks.h"
+#include "platform/emulated/row_loops_choice.h"
 #include "platform/sdl/video.h"
 #include "platform/sdl/viewing_choice_store.h"
 #include "platform/sdl/warning_window.h"
@@ -74,6 +75,11 @@ dialog. To be asked again, delete that file.
   --listen=help list the sound server's sources and exit (69 without one)
   --help        print this and exit
   --version     print the version and exit
+
+Diagnostic: OMBRIX_ROW_LOOPS=sse2, avx2, avx512 or avx512vbmi runs the row
+loops (pixel conversion, composition, gentle smoothing) built for that
+instruction set instead of the fastest this processor has; one it lacks is
+refused (status 64).
 
 Keys: Enter starts the show from the dialog, Escape leaves it; in the show
 Pause toggles the frame counter and Escape ends the show.
@@ -148,6 +154,10 @@ int main(int argc, char** argv)
         if (*music == '\0') {
             return usage_error("--music needs a file");
         }
+    }
+    if (const std::string refused = emulated::choose_row_loops_from_environment(); !refused.empty()) {
+        std::fprintf(stderr, "ombrix: %s\n", refused.c_str());
+        return kStatusUsage;
     }
     if (music && listen) {
         return usage_error("--music and --listen exclude each other");

@@ -45,7 +45,7 @@ void compose_frame(int32_t scroll_offset, int32_t coin, const FrameGains& gains)
     const WindowReads reads = window_reads(scroll_offset, coin);
     const bool grey = coin != 0;
     // Rows as show/rows/row_loops.h writes them (grey or red), in the build for this processor.
-    const RowWriter write = grey ? row_kernels.grey : row_kernels.red;
+    const RowWriter write = grey ? row_kernels().grey : row_kernels().red;
     const uint32_t gain = grey ? gains.grey : gains.red;
 
     for (ptrdiff_t r = 0; r < kWindowHeight; ++r) {

@@ -13,17 +13,17 @@ void convert_copy32(void* destination, const uint32_t* source, uint32_t count)
 // for this processor.
 void convert_pack24(void* destination, const uint32_t* source, uint32_t count)
 {
-    row_kernels.pack24(destination, source, count);
+    row_kernels().pack24(destination, source, count);
 }
 
 void convert_rgb565(void* destination, const uint32_t* source, uint32_t count)
 {
-    row_kernels.rgb565(destination, source, count);
+    row_kernels().rgb565(destination, source, count);
 }
 
 void convert_rgb555(void* destination, const uint32_t* source, uint32_t count)
 {
-    row_kernels.rgb555(destination, source, count);
+    row_kernels().rgb555(destination, source, count);
 }
 
 PixelConverter select_converter(uint32_t bit_count)

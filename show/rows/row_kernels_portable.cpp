@@ -12,11 +12,15 @@ void red(uint32_t* d, const uint32_t* s, int32_t n, uint32_t g) { row_loops::red
 
 }  // namespace
 
-const RowKernels baseline_row_kernels = {"baseline", pack24, rgb565, rgb555, grey, red};
-const RowKernels& row_kernels = baseline_row_kernels;
+const RowKernels baseline_row_kernels = {"portable", pack24, rgb565, rgb555, grey, red};
 
-const RowKernels* const* runnable_row_kernels()
+const RowKernels* const* built_row_kernels()
 {
     static const RowKernels* const sets[] = {&baseline_row_kernels, nullptr};
     return sets;
+}
+
+const RowKernels* const* runnable_row_kernels()
+{
+    return built_row_kernels();
 }

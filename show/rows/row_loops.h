@@ -138,25 +138,41 @@ inline uint32_t pack24_permuted(void* destination, const uint32_t* source, uint3
     return 64 * groups;
 }
 
-// The compositor's pixels: a sample times a 15-bit gain, unclamped, as grey
-// (the same value in all three channels, overlapping when it passes 255) or
-// as red.
-inline uint32_t grey_of(uint32_t sample, uint32_t gain)
+// The compositor's pixels: a sample (a byte of a picture, 0 to 255) times the
+// frame's gain (0 to 65535) over 32768, rounded down, as grey (the same value
+// in all three channels, overlapping when it passes 255) or as red.
+//
+// The product stays below 2^24, so single precision holds it exactly: the
+// sample times gain/32768 (exact too) converted with truncation is the integer
+// quotient bit for bit. Every instruction set multiplies four or more floats
+// at once, where an exact 32-bit integer multiply took SSE2 two pmuludq and
+// three shuffles for four pixels.
+inline float gain_scale(uint32_t gain)
 {
-    const uint32_t v = (sample * gain) >> 15;
+    return static_cast<float>(static_cast<int32_t>(gain)) * (1.0f / 32768.0f);
+}
+
+inline uint32_t scaled(uint32_t sample, float scale)
+{
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(sample)) * scale));
+}
+
+inline uint32_t grey_of(uint32_t sample, float scale)
+{
+    const uint32_t v = scaled(sample, scale);
     return v | (v << 8) | (v << 16);
 }
 
-inline uint32_t red_of(uint32_t sample, uint32_t gain)
+inline uint32_t red_of(uint32_t sample, float scale)
 {
-    return ((sample * gain) >> 15) << 16;
+    return scaled(sample, scale) << 16;
 }
 
-template <uint32_t (*pixel_of)(uint32_t, uint32_t)>
-inline void write_pixels(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
+template <uint32_t (*pixel_of)(uint32_t, float)>
+inline void write_pixels(uint32_t* destination, const uint32_t* samples, int32_t count, float scale)
 {
     for (int32_t j = 0; j < count; ++j) {
-        destination[j] = pixel_of(samples[j], gain);
+        destination[j] = pixel_of(samples[j], scale);
     }
 }
 
@@ -166,14 +182,15 @@ inline void write_pixels(uint32_t* destination, const uint32_t* samples, int32_t
 // straddle two lines made the row a quarter slower than a copy of it.
 constexpr uintptr_t kLineBytes = 64;
 
-template <uint32_t (*pixel_of)(uint32_t, uint32_t)>
+template <uint32_t (*pixel_of)(uint32_t, float)>
 inline void write_row(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)
 {
+    const float scale = gain_scale(gain);
     const int32_t to_line = static_cast<int32_t>((0 - reinterpret_cast<uintptr_t>(samples)) % kLineBytes / 4);
     const int32_t head = to_line < count ? to_line : count;
-    write_pixels<pixel_of>(destination, samples, head, gain);
+    write_pixels<pixel_of>(destination, samples, head, scale);
     const uint32_t* whole_lines = static_cast<const uint32_t*>(__builtin_assume_aligned(samples + head, kLineBytes));
-    write_pixels<pixel_of>(destination + head, whole_lines, count - head, gain);
+    write_pixels<pixel_of>(destination + head, whole_lines, count - head, scale);
 }
 
 inline void grey(uint32_t* destination, const uint32_t* samples, int32_t count, uint32_t gain)

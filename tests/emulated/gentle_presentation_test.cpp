@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "platform/emulated/gentle_kernels.h"
 #include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
@@ -192,6 +195,138 @@ TEST(GentlePresentation, TimeWithoutAClockReadingChangesNothingAndANewSizeStarts
         << "after a long wait the new picture replaces the old";
     smoothing.restart();
     EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 0, region)), 0x00FFFFFFu);
+}
+
+// The filter's scalar definition (the oracle of every set of rows): both
+// stages of every channel, pixel by pixel in the picture's order, moved by
+// gentle_channel; the second stage shown rounded to whole levels.
+class ReferenceSmoothing {
+public:
+    std::vector<uint8_t> smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms)
+    {
+        const int bytes_per_pixel = (pixels.bits_per_pixel + 7) / 8;
+        const bool words = bytes_per_pixel == 2;
+        const size_t channels = static_cast<size_t>(region.width) * (words ? 3 : bytes_per_pixel) * region.height;
+        const bool afresh = first_.size() != channels || pixels.bits_per_pixel != bits_per_pixel_;
+        // Red, green and blue of a 16-bit pixel.
+        const int shifts[3] = {pixels.bits_per_pixel == 16 ? 11 : 10, 5, 0};
+        const uint32_t masks[3] = {0x1F, pixels.bits_per_pixel == 16 ? 0x3Fu : 0x1Fu, 0x1F};
+        std::vector<int32_t> targets;
+        for (int y = 0; y < region.height; ++y) {
+            const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
+                                 static_cast<size_t>(region.x) * bytes_per_pixel;
+            for (int x = 0; x < region.width; ++x) {
+                const uint32_t word = row[2 * x] | (uint32_t{row[2 * x + 1]} << 8);
+                for (int c = 0; c < (words ? 3 : bytes_per_pixel); ++c) {
+                    const uint32_t level = words ? (word >> shifts[c]) & masks[c] : row[x * bytes_per_pixel + c];
+                    targets.push_back(static_cast<int32_t>(level) << kGentleLevelShift);
+                }
+            }
+        }
+        if (afresh) {
+            first_.assign(targets.begin(), targets.end());
+            second_ = first_;
+            bits_per_pixel_ = pixels.bits_per_pixel;
+        }
+        const GentleShares shares = gentle_shares(afresh ? 0 : now_ms - last_ms_);
+        last_ms_ = now_ms;
+        std::vector<uint8_t> out;
+        for (size_t i = 0; i < channels;) {
+            if (!words) {
+                gentle_channel(targets[i], first_[i], second_[i], shares);
+                out.push_back(static_cast<uint8_t>(gentle_level(second_[i])));
+                ++i;
+                continue;
+            }
+            uint32_t result = 0;
+            for (int c = 0; c < 3; ++c, ++i) {
+                gentle_channel(targets[i], first_[i], second_[i], shares);
+                result |= static_cast<uint32_t>(gentle_level(second_[i])) << shifts[c];
+            }
+            out.push_back(static_cast<uint8_t>(result));
+            out.push_back(static_cast<uint8_t>(result >> 8));
+        }
+        return out;
+    }
+
+private:
+    std::vector<int16_t> first_, second_;
+    int bits_per_pixel_ = 0;
+    uint32_t last_ms_ = 0;
+};
+
+std::vector<const GentleKernels*> gentle_kernel_sets()
+{
+    std::vector<const GentleKernels*> sets;
+    for (const GentleKernels* const* set = runnable_gentle_kernels(); *set != nullptr; ++set) {
+        sets.push_back(*set);
+    }
+    return sets;
+}
+
+std::string gentle_set_name(const ::testing::TestParamInfo<const GentleKernels*>& info)
+{
+    return info.param->instruction_set;
+}
+
+class GentleKernelsTest : public ::testing::TestWithParam<const GentleKernels*> {
+protected:
+    void SetUp() override { ASSERT_TRUE(choose_gentle_kernels(GetParam()->instruction_set)); }
+    void TearDown() override { choose_gentle_kernels(gentle_kernel_sets().back()->instruction_set); }
+};
+
+// Random pictures at random intervals (none, short, a frame, long, and long
+// enough to replace the picture), in every layout, for region widths with
+// every tail a set of rows leaves, inside a larger surface with padded rows:
+// every pixel as the scalar definition has it, frame after frame.
+TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
+{
+    std::mt19937 random(2024);
+    const uint32_t intervals[] = {0, 0, 1, 2, 7, 16, 17, 33, 100, 250, 537, 2000, 10000};
+    std::vector<int> widths;
+    for (int w = 1; w <= 72; ++w) {
+        widths.push_back(w);
+    }
+    widths.push_back(1283);
+    for (const int bits_per_pixel : {32, 24, 16, 15}) {
+        const int bytes_per_pixel = (bits_per_pixel + 7) / 8;
+        for (const int width : widths) {
+            SCOPED_TRACE(std::to_string(bits_per_pixel) + " bits, " + std::to_string(width) + " pixels wide");
+            const Rect region = {3, 1, width, 3};
+            Memory surface(width + 5, 5, bits_per_pixel, 0);
+            GentleSmoothing smoothing;
+            ReferenceSmoothing reference;
+            uint32_t now = 1000;
+            for (int frame = 0; frame < 12; ++frame) {
+                // Mostly small changes (a picture fading), sometimes any value.
+                const bool any = frame % 4 == 3;
+                for (uint8_t& byte : surface.bytes) {
+                    byte = any ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(byte + random() % 5);
+                }
+                now += intervals[random() % std::size(intervals)];
+                const std::vector<uint8_t> expected = reference.smooth(surface.pixels(), region, now);
+                Rect shown_region;
+                const Pixels shown = smoothing.smooth(surface.pixels(), region, now, shown_region);
+                ASSERT_EQ(shown.pitch, width * bytes_per_pixel);
+                ASSERT_EQ(std::memcmp(shown.data, expected.data(), expected.size()), 0) << "frame " << frame;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, GentleKernelsTest, ::testing::ValuesIn(gentle_kernel_sets()), gentle_set_name);
+
+TEST(GentleKernels, ThePresentationRunsTheLastSetThisProcessorRunsUnlessAnotherIsChosen)
+{
+    const std::vector<const GentleKernels*> sets = gentle_kernel_sets();
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(&gentle_kernels(), sets.back());
+    for (const GentleKernels* set : sets) {
+        EXPECT_TRUE(choose_gentle_kernels(set->instruction_set));
+        EXPECT_EQ(&gentle_kernels(), set);
+    }
+    EXPECT_FALSE(choose_gentle_kernels("mmx"));
+    EXPECT_EQ(&gentle_kernels(), sets.back());
 }
 
 }  // namespace

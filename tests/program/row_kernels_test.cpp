@@ -1,10 +1,11 @@
-// Every build of the row loops this processor runs (baseline, AVX2, AVX-512)
+// Every build of the row loops this processor runs (SSE2, AVX2, AVX-512)
 // against the plain scalar converters and row writers the show has always
 // had: the same bytes for random pixels, every length and tail, unaligned
-// rows and samples starting anywhere in a cache line, and not one byte
-// written past the row.
+// rows and samples starting anywhere in a cache line, every sample with every
+// gain, and not one byte written past the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -133,45 +134,77 @@ TEST_P(RowKernelsTest, ConvertersWriteTheReferenceBytesAndNothingPastTheRow)
     }
 }
 
-TEST_P(RowKernelsTest, RowWritersMatchTheReferenceForAnySampleAndGain)
+TEST_P(RowKernelsTest, RowWritersMatchTheReferenceAtEveryLengthAndPlaceInALine)
 {
     const RowKernels& k = *GetParam();
-    const std::vector<uint32_t> samples = random_words(1400, 11);  // not only bytes: the multiply wraps
-    std::vector<uint32_t> byte_samples(samples);
-    for (uint32_t& s : byte_samples) {
-        s &= 0xFF;
+    std::vector<uint32_t> samples = random_words(1400, 11);
+    for (uint32_t& s : samples) {
+        s &= 0xFF;  // the pictures' samples are bytes
     }
-    const uint32_t gains[] = {0, 1, 32768, 40000, 65535, 0x12345678, 0xFFFFFFFF};
-    for (const std::vector<uint32_t>* source : {&samples, static_cast<const std::vector<uint32_t>*>(&byte_samples)}) {
-        for (const uint32_t gain : gains) {
-            for (const uint32_t n : lengths()) {
-                // The writers start at the samples' next cache line: every place in
-                // a line the samples can start at, so every head before it.
-                for (size_t start = 0; start < 16; ++start) {
-                    for (const bool grey : {true, false}) {
-                        std::vector<uint32_t> expected(n + kSlack, 0x5EEDF00D);
-                        std::vector<uint32_t> actual(expected);
-                        const int32_t count = static_cast<int32_t>(n);
-                        const uint32_t* row = source->data() + start;
-                        (grey ? reference_grey : reference_red)(expected.data() + 1, row, count, gain);
-                        (grey ? k.grey : k.red)(actual.data() + 1, row, count, gain);
-                        ASSERT_EQ(actual, expected)
-                            << (grey ? "grey" : "red") << ", gain " << gain << ", " << n << " from cell " << start;
-                    }
+    const uint32_t gains[] = {0, 1, 32767, 32768, 40000, 65535};
+    for (const uint32_t gain : gains) {
+        for (const uint32_t n : lengths()) {
+            // The writers start at the samples' next cache line: every place in
+            // a line the samples can start at, so every head before it.
+            for (size_t start = 0; start < 16; ++start) {
+                for (const bool grey : {true, false}) {
+                    std::vector<uint32_t> expected(n + kSlack, 0x5EEDF00D);
+                    std::vector<uint32_t> actual(expected);
+                    const int32_t count = static_cast<int32_t>(n);
+                    const uint32_t* row = samples.data() + start;
+                    (grey ? reference_grey : reference_red)(expected.data() + 1, row, count, gain);
+                    (grey ? k.grey : k.red)(actual.data() + 1, row, count, gain);
+                    ASSERT_EQ(actual, expected)
+                        << (grey ? "grey" : "red") << ", gain " << gain << ", " << n << " from cell " << start;
                 }
             }
         }
     }
 }
 
+// The writers' arithmetic is exact only within the show's range (bytes times
+// gains up to 65535): every sample with every gain.
+TEST_P(RowKernelsTest, RowWritersMatchTheReferenceForEverySampleAndGain)
+{
+    const RowKernels& k = *GetParam();
+    alignas(64) uint32_t every_byte[256];
+    for (uint32_t s = 0; s < 256; ++s) {
+        every_byte[s] = s;
+    }
+    uint32_t expected[256];
+    uint32_t actual[256];
+    for (uint32_t gain = 0; gain <= 65535; ++gain) {
+        for (const bool grey : {true, false}) {
+            (grey ? reference_grey : reference_red)(expected, every_byte, 256, gain);
+            (grey ? k.grey : k.red)(actual, every_byte, 256, gain);
+            ASSERT_EQ(0, std::memcmp(actual, expected, sizeof expected)) << (grey ? "grey" : "red") << ", gain " << gain;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, RowKernelsTest, ::testing::ValuesIn(kernel_sets()), set_name);
 
-TEST(RowKernels, TheProgramRunsTheLastSetThisProcessorRuns)
+TEST(RowKernels, TheProgramRunsTheLastSetThisProcessorRunsUnlessAnotherIsChosen)
 {
     const std::vector<const RowKernels*> sets = kernel_sets();
     ASSERT_FALSE(sets.empty());
     EXPECT_EQ(sets.front(), &baseline_row_kernels);
-    EXPECT_EQ(&row_kernels, sets.back());
+    EXPECT_EQ(&row_kernels(), sets.back());
+
+    for (const RowKernels* set : sets) {
+        EXPECT_TRUE(choose_row_kernels(set->instruction_set)) << set->instruction_set;
+        EXPECT_EQ(&row_kernels(), set);
+    }
+    // Refused, changing nothing: a name no set has, and a set built but not
+    // runnable here (when there is one).
+    EXPECT_FALSE(choose_row_kernels("mmx"));
+    EXPECT_FALSE(choose_row_kernels(""));
+    for (const RowKernels* const* built = built_row_kernels(); *built != nullptr; ++built) {
+        if (std::find(sets.begin(), sets.end(), *built) == sets.end()) {
+            EXPECT_FALSE(choose_row_kernels((*built)->instruction_set)) << (*built)->instruction_set;
+        }
+    }
+    EXPECT_EQ(&row_kernels(), sets.back());
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// The gentle presentation's rows written once over "lanes" of signed 16-bit
+// values, for each instruction set's vectors (gentle_kernels_*.cpp) and for
+// single values (the tails and targets without vectors): gentle_channel
+// (gentle_presentation.h) in lane operations every set has.
+//
+// The products are rounding high multiplies (mulhrs: (a * b + 16384) >> 15).
+// A stage's step is the product, but one unit towards the target where it
+// rounds to nothing: for a difference d and its product r (which lies
+// between 0 and d), that is r clamped to [min(d, 1), max(d, -1)] taken the
+// right way round, min(max(r, min(d, 1)), max(d, -1)). The second stage's
+// sum can pass the 16 signed bits above the top (its lag term pulls it
+// beyond the target), so it is taken with a saturating subtraction before
+// it is kept within 0..kGentleTop; it never comes near the bottom of them.
+//
+// Everything here is in an unnamed namespace: each file that includes it
+// compiles it for its own instruction set, and no copy may stand in for
+// another's at link time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/emulated/gentle_presentation.h"
+
+namespace emulated {
+namespace {
+
+// One value: the same arithmetic, one lane at a time.
+struct SingleLane {
+    typedef int16_t V;
+    static constexpr int kLanes = 1;
+
+    static V splat(int16_t v) { return v; }
+    static V load(const int16_t* p) { return *p; }
+    static void store(int16_t* p, V v) { *p = v; }
+    // A byte as a stage's value of its level.
+    static V load_level(const uint8_t* p) { return static_cast<V>(*p << kGentleLevelShift); }
+    // Levels 0..255 as bytes.
+    static void store_levels(uint8_t* p, V v) { *p = static_cast<uint8_t>(v); }
+    static V load_word(const uint8_t* p) { return static_cast<V>(p[0] | (p[1] << 8)); }
+    static void store_word(uint8_t* p, V v)
+    {
+        p[0] = static_cast<uint8_t>(v);
+        p[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    }
+    static V add(V a, V b) { return static_cast<V>(a + b); }
+    static V sub(V a, V b) { return static_cast<V>(a - b); }
+    static V subs(V a, V b)
+    {
+        const int32_t d = int32_t{a} - b;
+        return static_cast<V>(d > 32767 ? 32767 : d < -32768 ? -32768 : d);
+    }
+    static V mulhrs(V a, V b) { return static_cast<V>((int32_t{a} * b + 16384) >> 15); }
+    static V min(V a, V b) { return a < b ? a : b; }
+    static V max(V a, V b) { return a > b ? a : b; }
+    static V and_(V a, V b) { return static_cast<V>(a & b); }
+    static V or_(V a, V b) { return static_cast<V>(a | b); }
+    template <int n>
+    static V shl(V v) { return static_cast<V>(static_cast<uint16_t>(v) << n); }
+    template <int n>
+    static V shr(V v) { return static_cast<V>(static_cast<uint16_t>(v) >> n); }
+};
+
+// A stage's move for the difference to its target (gentle_step).
+template <class L>
+inline typename L::V step(typename L::V difference, typename L::V share)
+{
+    const typename L::V rounded = L::mulhrs(difference, share);
+    const typename L::V at_least = L::min(difference, L::splat(1));
+    const typename L::V at_most = L::max(difference, L::splat(-1));
+    return L::min(L::max(rounded, at_least), at_most);
+}
+
+// Both stages of a channel moved for the target (a level in the stages'
+// units); the second stage's rounded level returned.
+template <class L>
+inline typename L::V channel(typename L::V target, int16_t* first, int16_t* second, typename L::V towards,
+                             typename L::V lag)
+{
+    const typename L::V a = L::load(first);
+    const typename L::V b = L::load(second);
+    const typename L::V to_first = L::sub(target, a);
+    L::store(first, L::add(a, step<L>(to_first, towards)));
+    const typename L::V ahead = L::add(b, step<L>(L::sub(target, b), towards));
+    const typename L::V moved = L::subs(ahead, L::mulhrs(to_first, lag));
+    const typename L::V kept = L::min(L::max(moved, L::splat(0)), L::splat(kGentleTop));
+    L::store(second, kept);
+    return L::template shr<kGentleLevelShift>(L::add(kept, L::splat(1 << (kGentleLevelShift - 1))));
+}
+
+template <class L>
+inline int bytes_from(int i, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count,
+                      int16_t towards, int16_t lag)
+{
+    const typename L::V t = L::splat(towards);
+    const typename L::V l = L::splat(lag);
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        L::store_levels(out + i, channel<L>(L::load_level(fresh + i), first + i, second + i, t, l));
+    }
+    return i;
+}
+
+template <class L>
+void gentle_bytes(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                  int16_t lag)
+{
+    const int done = bytes_from<L>(0, fresh, first, second, out, count, towards, lag);
+    bytes_from<SingleLane>(done, fresh, first, second, out, count, towards, lag);
+}
+
+// One channel of a 16-bit pixel: its level from the fresh word, its planes
+// of stages moved, its rounded level placed in the word written.
+template <class L, int kShift, int kBits>
+inline typename L::V word_channel(typename L::V word, int16_t* first, int16_t* second, typename L::V towards,
+                                  typename L::V lag, typename L::V out)
+{
+    const typename L::V level = L::and_(L::template shr<kShift>(word), L::splat((1 << kBits) - 1));
+    const typename L::V shown =
+        channel<L>(L::template shl<kGentleLevelShift>(level), first, second, towards, lag);
+    return L::or_(out, L::template shl<kShift>(shown));
+}
+
+template <class L, int kRedShift, int kGreenBits>
+inline int words_from(int x, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels,
+                      int16_t towards, int16_t lag)
+{
+    const typename L::V t = L::splat(towards);
+    const typename L::V l = L::splat(lag);
+    for (; x + L::kLanes <= pixels; x += L::kLanes) {
+        const typename L::V word = L::load_word(fresh + 2 * x);
+        typename L::V result = word_channel<L, kRedShift, 5>(word, first + x, second + x, t, l, L::splat(0));
+        result = word_channel<L, 5, kGreenBits>(word, first + pixels + x, second + pixels + x, t, l, result);
+        result = word_channel<L, 0, 5>(word, first + 2 * pixels + x, second + 2 * pixels + x, t, l, result);
+        L::store_word(out + 2 * x, result);
+    }
+    return x;
+}
+
+template <class L, int kRedShift, int kGreenBits>
+void gentle_words(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                  int16_t lag)
+{
+    const int done = words_from<L, kRedShift, kGreenBits>(0, fresh, first, second, out, pixels, towards, lag);
+    words_from<SingleLane, kRedShift, kGreenBits>(done, fresh, first, second, out, pixels, towards, lag);
+}
+
+template <class L>
+void gentle_rgb565(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                   int16_t lag)
+{
+    gentle_words<L, 11, 6>(fresh, first, second, out, pixels, towards, lag);
+}
+
+template <class L>
+void gentle_rgb555(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
+                   int16_t lag)
+{
+    gentle_words<L, 10, 5>(fresh, first, second, out, pixels, towards, lag);
+}
+
+}  // namespace
+}  // namespace emulated
