@@ -21,20 +21,18 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 . "$here/private_pulse.sh"
-. "$here/own_display.sh"
+. "$here/../support/own_display.sh"
 player=""
 show=""
 finish() {
   [ -n "$show" ] && kill "$show" 2>/dev/null
   [ -n "$player" ] && kill "$player" 2>/dev/null
   stop_private_pulse
-  stop_own_display
 }
-trap finish EXIT
+on_exit finish
 start_private_pulse "$work/pulse"
 case $? in 0) ;; 77) echo "SKIP: pulseaudio or pactl is missing"; exit 77 ;; *) exit 1 ;; esac
-start_own_display "$work/display"
-case $? in 0) ;; 77) echo "SKIP: Xvfb, xauth or xdpyinfo is missing"; exit 77 ;; *) exit 1 ;; esac
+own_display 1280x1024x24 || exit 1
 
 passed=0
 failed=0
