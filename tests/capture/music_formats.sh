@@ -16,6 +16,9 @@ cd "$out" || exit 1
 failed=0
 max_kb=$((300 * 1024))
 max_seconds=20
+# The sanitizer build runs the same files for what they do, not for how
+# much they take: its shadow memory and checks multiply both.
+[ "${MUSIC_FORMATS_LIMITS:-on}" = off ] && max_kb=$((4096 * 1024)) max_seconds=600
 
 # Runs ombrix-capture with the arguments, its exit status in $status, and
 # fails when it takes too much memory or time.

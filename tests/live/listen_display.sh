@@ -22,6 +22,7 @@ mkdir -p "$work"
 cd "$work" || exit 1
 . "$here/private_pulse.sh"
 . "$here/../support/own_display.sh"
+. "$here/../support/dialog_keys.sh"
 player=""
 show=""
 finish() {
@@ -70,11 +71,12 @@ wait_for() {  # wait_for lit|dark SHOT
 start_show() {  # start_show LOG [VAR=VALUE...]
   local log=$1
   shift
-  env "$@" "$ombrix" --listen >"$log" 2>&1 &
+  # As made, so the warning of a first start does not come first.
+  env XDG_CONFIG_HOME="$work/config" "$@" "$ombrix" --listen --as-made >"$log" 2>&1 &
   show=$!
   for _ in $(seq 1 120); do
     if xdotool search --onlyvisible --pid "$show" >/dev/null 2>&1; then
-      sleep 0.5
+      dialog_drawn "$work" || return 1
       xdotool key Return
       return 0
     fi
