@@ -164,7 +164,9 @@ build_target() {
     say "$target: up to date ($prefix)"
     return 0
   fi
-  local host cc ar ranlib cflags="-O2 -fno-fast-math"
+  # Build folders are left out of the file names the libraries keep (for
+  # their messages), so no path of the machine that built them ships.
+  local host cc ar ranlib cflags="-O2 -fno-fast-math -fmacro-prefix-map=$root/src/="
   local build_triplet
   build_triplet=$(gcc -dumpmachine)
   case "$target" in

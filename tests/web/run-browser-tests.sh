@@ -22,7 +22,7 @@ cmake --build --preset web -j"$(nproc)"
 cmake --build --preset web -j"$(nproc)" --target decoders_smoke
 echo "== the page's decoder libraries on node, against the native ones"
 failed=()
-tests/web/node_decoders_check.sh build/web/tests/decoders_smoke.js build/release/tests/windows/decoders_smoke \
+tests/web/node_decoders_check.sh build/web/tests/decoders_smoke.js build/release/bin/decoders_smoke \
   tests/decoders/fixtures/tone.mp3 tests/decoders/fixtures/tone.flac tests/decoders/fixtures/tone.opus ||
   failed+=("node (decoder libraries)")
 for browser in chromium firefox; do
