@@ -824,6 +824,11 @@ class YourMusicTest(PageTest):
         if not os.path.exists(cls.song):
             subprocess.run([os.path.join(options.music_dir, "ombrix-make-music"), "--seconds", "20", cls.song],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The same piece as MP3, as most people's music is.
+        cls.song_mp3 = os.path.join(options.keep, "your-song.mp3")
+        if not os.path.exists(cls.song_mp3):
+            subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", cls.song, "-c:a", "libmp3lame",
+                            "-b:a", "192k", cls.song_mp3], check=True)
 
     def give_file(self, browser, name, data, how):
         """The viewer picks (`pick`) or drops (`drop`) a file of these bytes."""
@@ -842,26 +847,27 @@ class YourMusicTest(PageTest):
             return true;
         }})()""")
 
-    def song_bytes(self):
-        with open(self.song, "rb") as song:
+    def song_bytes(self, path=None):
+        with open(path or self.song, "rb") as song:
             return song.read()
 
     def test_your_music_plays_on_a_site_without_its_own(self):
-        for how in ("pick", "drop"):
-            with self.subTest(how=how):
+        for how, path in (("pick", self.song), ("drop", self.song_mp3), ("pick", self.song_mp3)):
+            name = os.path.basename(path)
+            with self.subTest(how=how, file=name):
                 browser = self.open_page(site=self.site_without_music())
                 self.wait_for_warning(browser)
-                self.give_file(browser, "your-song.ogg", self.song_bytes(), how)
+                self.give_file(browser, name, self.song_bytes(path), how)
                 self.wait_for_dialog(browser)
-                self.assertIn("Your music: your-song.ogg", browser.evaluate("document.getElementById('music').innerText"))
+                self.assertIn(f"Your music: {name}", browser.evaluate("document.getElementById('music').innerText"))
                 self.assertTrue(browser.evaluate("document.getElementById('notice').hidden"),
                                 browser.evaluate("document.getElementById('notice').innerText"))
-                browser.screenshot(self.keep(f"your-music-dialog-{how}.png"))
+                browser.screenshot(self.keep(f"your-music-dialog-{how}-{name}.png"))
                 click_dialog_control(browser, "OK")
                 browser.wait_for("ombrixPage.state === 'show'", timeout=20, what="the show")
                 self.wait_for_sound(browser)
                 time.sleep(2)
-                self.assert_show_lit(browser, f"your-music-show-{how}.png")
+                self.assert_show_lit(browser, f"your-music-show-{how}-{name}.png")
 
     def test_a_file_it_cannot_play_is_said_and_the_show_runs_silent(self):
         browser = self.open_page()
