@@ -285,6 +285,9 @@ check "windowed show has a 1280 x 1024 client area" $? "$geometry"
 wait_for_light windowed.png "$panorama"
 check "windowed show draws the panorama" $?
 # Half the size: the frame follows the client area (which starts at 4,23).
+# The window found first can be gone by now (the show's window replaces an
+# earlier one of the same size): the one that shows the panorama is taken.
+wait_for_window 1280x1024
 xdotool windowsize "$window" 640 512
 wait_for_window 640x512
 check "the window takes the new size" $? "$geometry"
