@@ -8,17 +8,10 @@
 
 namespace bass {
 
-std::unique_ptr<ByteSource> ByteSource::open_file(const char* path, uint32_t offset, uint32_t length,
-                                                  std::string& failure) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        failure = std::strerror(errno);
-        return nullptr;
-    }
+int64_t checked_section_size(FILE* file, uint32_t offset, uint32_t length, std::string& failure) {
     const auto give_up = [&](std::string reason) {
-        std::fclose(file);
         failure = std::move(reason);
-        return nullptr;
+        return int64_t(-1);
     };
     // A first read shows what opening lets through (a folder, say).
     errno = 0;
@@ -31,6 +24,24 @@ std::unique_ptr<ByteSource> ByteSource::open_file(const char* path, uint32_t off
     if (uint64_t(offset) >= uint64_t(size) || (length != 0 && uint64_t(offset) + length > uint64_t(size))) {
         return give_up("the stream lies beyond the end of the file");
     }
+    return size;
+}
+
+std::unique_ptr<ByteSource> ByteSource::open_file(const char* path, uint32_t offset, uint32_t length,
+                                                  std::string& failure) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        failure = std::strerror(errno);
+        return nullptr;
+    }
+    const auto give_up = [&](std::string reason) {
+        std::fclose(file);
+        failure = std::move(reason);
+        return nullptr;
+    };
+    std::string reason;
+    const int64_t size = checked_section_size(file, offset, length, reason);
+    if (size < 0) return give_up(reason);
     std::unique_ptr<ByteSource> source(new ByteSource);
     source->file_ = file;
     source->offset_ = offset;

@@ -18,6 +18,12 @@ namespace bass {
 
 class ArrivingFile;
 
+// The size of the open file `file`, checked for reading bytes [offset,
+// offset + length) of it (length 0: to the end): -1, with the reason in
+// `failure`, when it cannot be read (a folder, say), is empty, is larger
+// than 4 GB (offsets are 32-bit) or the section lies beyond its end.
+int64_t checked_section_size(FILE* file, uint32_t offset, uint32_t length, std::string& failure);
+
 class ByteSource {
 public:
     // Bytes [offset, offset + length) of the file at `path` (length 0: to the

@@ -1,5 +1,7 @@
 #include "platform/bass/formats/vorbis_source.h"
 
+#include "platform/bass/files/byte_source.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -95,18 +97,10 @@ OpenedSource VorbisSource::open(const char* path, uint32_t offset, uint32_t leng
         std::fclose(file);
         return failed(std::move(reason));
     };
-    // A first read shows what opening lets through (a folder, say).
-    errno = 0;
-    if (std::fgetc(file) == EOF && std::ferror(file)) return give_up(std::strerror(errno ? errno : EIO));
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0) return give_up(std::strerror(errno ? errno : EIO));
-    if (size == 0) return give_up("empty file");
     // Offsets in the file and in the decoder are 32-bit.
-    if (uint64_t(size) > UINT32_MAX) return give_up("larger than 4 GB");
-    if (uint64_t(offset) >= uint64_t(size) || (length != 0 && uint64_t(offset) + length > uint64_t(size))) {
-        return give_up("the stream lies beyond the end of the file");
-    }
+    std::string reason;
+    const int64_t size = checked_section_size(file, offset, length, reason);
+    if (size < 0) return give_up(reason);
     const uint32_t end = length == 0 ? static_cast<uint32_t>(size) : offset + length;
     const OggCheck pages = check_ogg_pages(file, offset, end);
     const VorbisHeaders headers = check_vorbis_headers(pages.header_packets);
