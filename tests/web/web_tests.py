@@ -550,13 +550,7 @@ class SoundTest(PageTest):
             time.sleep(0.25)
         self.assertGreaterEqual(len(lags), 3, "no sound flows")
         lag = sorted(lags)[len(lags) // 2]
-        if options.browser == "firefox":
-            # Firefox plays to a mock device here (no sound card), whose clock
-            # ran at 62 to 103 % of real time on a busy machine; the output
-            # follows the device's clock while sound flows, so the lag is
-            # the mock's drift. Said, not judged.
-            print(f"\nfirefox (mock audio device): the music heard is {lag:.3f} s behind the show's clock")
-            return
+        print(f"\n{options.browser}: the music heard is {lag:.3f} s behind the show's clock ({len(lags)} readings)")
         self.assertLess(abs(lag), 0.1, f"the music heard is {lag:.3f} s behind the show's clock ({lags})")
 
     def sound_off_shown(self, browser):

@@ -14,10 +14,14 @@
 // output has played since. Where the sound does not flow (the context has
 // not started or was suspended, the worklet ran dry, the page froze) the
 // music goes on by the wall clock, silent, and the mixer renders up to it
-// (what was missed is skipped); when the sound comes back more than
-// kLagLimitFrames behind that clock, the worklet drops what it still holds
-// and the next block posted is the one due now. So the picture, which
-// follows the frame heard, is never held back by the sound.
+// (what was missed is skipped). The wall clock is set once, by the first
+// sound, so whenever the sound is more than kLagLimitFrames away from it,
+// whether it comes back from a break, its device runs slow or runs fast, the
+// worklet drops what it still holds and starts anew at the clock: with the
+// block due now when it was behind, and after a silent wait for the clock to
+// come to what was rendered when it was ahead. So the picture, which follows
+// the frame heard, is never held back by the sound, and the music keeps the
+// show's time.
 //
 // The context is the page's `Module.audioContext` when it made one (browsers
 // start audio only from a user gesture, so the page resumes it on the click
@@ -68,9 +72,11 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
         underruns: 0, firstSoundAt: null, spare: [],
         // Mixer frame = base + worklet frame, once `mapped`. A flush (the
         // worklet drops its blocks) is answered with the same epoch.
-        base: 0, mapped: false, epoch: 0, flushing: false, fresh: true,
-        // The clock: mixer frame clockFrame was heard at clockAt (performance.now()).
-        clockFrame: 0, clockAt: performance.now(), live: false,
+        base: 0, mapped: false, epoch: 0, flushing: false,
+        // The clock: mixer frame clockFrame is due at clockAt (performance.now()),
+        // and the frames after it by the wall clock; `anchored` once the first
+        // sound has set it; `waiting` while the sound waits for it.
+        clockFrame: 0, clockAt: performance.now(), live: false, anchored: false, waiting: false,
     };
     const flowing = () => audio.node !== null && !audio.closed && !audio.flushing && context.state === "running";
     // The mixer frame the worklet plays now, or null while it plays nothing of the mixer's.
@@ -88,28 +94,51 @@ EM_JS(int, webaudio_open, (void* output, int rate, int block_frames, int queued_
         audio.epoch += 1;
         audio.node.port.postMessage({flush: audio.epoch});
     };
+    // The music's frame by the wall clock: the show's time.
+    audio.clockNow = () => audio.clockFrame + (performance.now() - audio.clockAt) * rate / 1000;
     audio.heardFrame = () => {
-        const now = performance.now();
         const live = audio.liveFrame();
-        const clock = audio.clockFrame + (now - audio.clockAt) * rate / 1000;
-        if (live !== null && (audio.fresh || clock - live < lag_limit)) {
-            audio.fresh = false;
-            audio.live = true;
+        const clock = audio.clockNow();
+        if (live === null) {
+            audio.live = false;
+            return clock;
+        }
+        // The first sound sets the clock, once: after that no device that runs
+        // slow or fast (nor a restart of the worklet) moves it.
+        if (!audio.anchored) {
+            audio.anchored = true;
             audio.clockFrame = live;
-            audio.clockAt = now;
+            audio.clockAt = performance.now();
+            audio.live = true;
             return live;
         }
+        if (Math.abs(clock - live) < lag_limit) {
+            audio.live = true;
+            return live;
+        }
+        // Behind the clock (flowing again after a break, a slow device) or
+        // ahead of it (a fast device): the worklet starts anew at the clock.
         audio.live = false;
-        if (live !== null) audio.flush();  // flowing again, but behind the clock
+        audio.flush();
         return clock;
     };
     const post = () => {
         if (!flowing()) return;
         if (!audio.mapped) {
+            // Renders up to the clock where the mixer is behind it; where it
+            // is ahead (the device ran fast), the sound waits, silent, until
+            // the clock has come to what was rendered.
             const rendered = Module["_bass_webaudio_catch_up"](output);
+            const early = rendered - audio.clockNow();
+            if (early > lag_limit / 2) {
+                if (!audio.waiting) {
+                    audio.waiting = true;
+                    setTimeout(() => { audio.waiting = false; post(); }, 1000 * (early - lag_limit / 4) / rate);
+                }
+                return;
+            }
             audio.base = rendered - audio.posted;
             audio.mapped = true;
-            audio.fresh = true;
         }
         while (audio.posted - audio.played < queued_frames) {
             Module["_bass_webaudio_render"](output);
