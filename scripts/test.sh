@@ -3,9 +3,9 @@
 # the release build with all suites (the Windows cross builds among them),
 # then the program's and the emulated platform's suites and the damaged music
 # files again under AddressSanitizer and UndefinedBehaviorSanitizer, then the
-# fuzz targets over their corpora and for a minute each, then the release
-# files of scripts/package.sh (which reuses the release and Windows builds and
-# makes the web build), the web page in headless Chromium and Firefox, and
+# fuzz targets over their corpora and for a minute each (the web build made
+# beside them), then the release files of scripts/package.sh (which reuses
+# the release, Windows and web builds), the web page in headless Chromium and Firefox, and
 # last the release files installed into a scratch folder and run.
 # Every build is made once. At the end (also after a failure) it prints how
 # long each step took and the machine's load.
@@ -55,8 +55,20 @@ cmake --preset asan
 cmake --build --preset asan -j"$jobs" --target ombrix_program_tests ombrix_frame_loop_allocation_test emulated_platform_tests ombrix-capture
 ctest --preset asan -L 'program|emulated|music_faults' -j"$jobs" --timeout 900
 
-begin_step "fuzz targets: regression inputs, seeds and corpus, then 60 s each"
+begin_step "fuzz targets: regression inputs, seeds and corpus, then 60 s each (the web build beside them)"
+# A fuzz target keeps one processor busy: the web build (and first the
+# decoders it is made with, from their sources) takes the rest meanwhile,
+# and scripts/package.sh finds it made.
+mkdir -p build
+web_log=build/web-build.log
+( cmake --preset web && cmake --build --preset web -j"$jobs" ) >"$web_log" 2>&1 &
+web_build=$!
 fuzz/run.sh --seconds 60
+if ! wait "$web_build"; then
+  echo "test: the web build failed; the end of $web_log:" >&2
+  tail -n 40 "$web_log" >&2
+  exit 1
+fi
 
 begin_step "release files (reusing the builds above; the web build)"
 scripts/package.sh

@@ -58,11 +58,25 @@ class Browser:
             f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"
             f" return [r.left + r.width / 2, r.top + r.height / 2]; }})()")
 
+    def settled_centre(self, selector, timeout=10.0):
+        """The element's centre once the layout holds it still (the same in
+        two readings 100 ms apart): a page still loading moves its panels
+        (a notice shown, a font come), and a click aimed before that lands
+        beside the element."""
+        deadline = time.time() + timeout
+        centre = self.element_centre(selector)
+        while True:
+            time.sleep(0.1)
+            again = self.element_centre(selector)
+            if again == centre or time.time() > deadline:
+                return again
+            centre = again
+
     def click_element(self, selector):
-        self.click(*self.element_centre(selector))
+        self.click(*self.settled_centre(selector))
 
     def tap_element(self, selector):
-        self.tap(*self.element_centre(selector))
+        self.tap(*self.settled_centre(selector))
 
     def __enter__(self):
         return self
