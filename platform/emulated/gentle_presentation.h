@@ -119,7 +119,8 @@ struct GentleRedFloor {
     int32_t k;
     int32_t c;
 };
-// The least k, and then c, that holds at every red level of the layout.
+// The least k, and then c, for which the floor alone has more than an eighth
+// of red's linear light at every red level of the layout.
 constexpr GentleRedFloor kGentleRedFloor8 = {100, 156};         // 24 and 32 bits, green and blue
 constexpr GentleRedFloor kGentleRedFloor565Green = {200, 232};  // 6-bit green under 5-bit red
 constexpr GentleRedFloor kGentleRedFloor5 = {100, 228};         // 5-bit blue, and 5-5-5's green
