@@ -387,7 +387,10 @@ Output:
 
 Photosensitivity:
   --gentle            the pictures as `ombrix --gentle` shows them: every pixel
-                      smoothed over about half a second of virtual time
+                      smoothed over about half a second of virtual time, none
+                      a saturated red (the whole show at 30, 60, 75 and 144
+                      fps: at most one general flash a second, no red flash
+                      read either way)
   --flash-report      count the flashes of the frames that --from and
                       --duration select (no --out needed) and print, at the
                       end, general and red flashes a second (most, median,

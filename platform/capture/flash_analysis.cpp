@@ -25,7 +25,8 @@ constexpr uint8_t kRedMark = 2;
 constexpr uint8_t kRedStrictMark = 4;
 constexpr size_t kSumsPerCell = 4;  // linear R, G, B, and the strict R - G - B
 
-// sRGB levels as linear light, in 1/65535.
+}  // namespace
+
 const std::array<uint16_t, 256>& linear_levels()
 {
     static const std::array<uint16_t, 256> table = [] {
@@ -39,8 +40,6 @@ const std::array<uint16_t, 256>& linear_levels()
     }();
     return table;
 }
-
-}  // namespace
 
 FlashAnalysis::FlashAnalysis(int width, int height, int frames_per_second)
     : width_(width), height_(height), capacity_(frames_per_second + 1)
@@ -217,9 +216,7 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
             cell[0] += static_cast<uint32_t>(r);
             cell[1] += static_cast<uint32_t>(g);
             cell[2] += static_cast<uint32_t>(b);
-            // R / (R + G + B) >= 0.8 is R >= 4 (G + B); black has no colour.
-            const bool saturated = r > 0 && r >= 4 * (g + b);
-            cell[3] += saturated ? static_cast<uint32_t>(r - g - b) : 0u;
+            cell[3] += saturated_red(r, g, b) ? static_cast<uint32_t>(r - g - b) : 0u;
         }
     }
 
@@ -235,8 +232,8 @@ FlashCounts FlashAnalysis::add_frame(const uint8_t* rgb, int64_t time_ms)
         const float b = static_cast<float>(sum[2]) * scale;
         const float luminance = 0.2126f * r + 0.7152f * g + 0.0722f * b;
         const float redness = std::max(0.0f, r - g - b) * kRednessScale;
-        // R / (R + G + B) >= 0.8, exactly on the sums; black has no colour.
-        const bool saturated = sum[0] > 0 && uint64_t{sum[0]} >= 4 * (uint64_t{sum[1]} + sum[2]);
+        // Exactly on the sums.
+        const bool saturated = saturated_red(sum[0], sum[1], sum[2]);
         const bool general = follow_general(general_[c], luminance);
         const bool red = follow_red(red_[c], redness, saturated);
         // Strictly, a change of more than 20 has a saturated side by itself.

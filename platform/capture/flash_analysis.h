@@ -37,10 +37,22 @@
 // which errs on the side of counting more.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 namespace capture {
+
+// 8-bit sRGB levels as linear light, in 1/65535 (rounded): how the analysis
+// reads a pixel.
+const std::array<uint16_t, 256>& linear_levels();
+
+// A saturated red in linear light (as linear_levels gives it):
+// R / (R + G + B) >= 0.8, that is R >= 4 (G + B); black has no colour.
+inline bool saturated_red(int64_t r, int64_t g, int64_t b)
+{
+    return r > 0 && r >= 4 * (g + b);
+}
 
 struct FlashCounts {
     int general = 0;

@@ -8,7 +8,9 @@
 // row's width each (red, green, blue). Each row moves both stages of every
 // channel towards the fresh picture's level by the present's shares
 // `towards` and `lag` (Q15), exactly as gentle_channel does, and writes the
-// second stage's rounded levels to `out` in the fresh picture's layout.
+// second stage's rounded levels to `out` in the fresh picture's layout, with
+// green and blue raised to the floor of each pixel's shown red
+// (gentle_red_floor).
 #pragma once
 
 #include <cstdint>
@@ -17,9 +19,12 @@ namespace emulated {
 
 struct GentleKernels {
     const char* instruction_set;
-    // 24 and 32 bits: every byte is a channel.
-    void (*bytes)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
-                  int16_t lag);
+    // 32 and 24 bits: every byte is a channel, `count` bytes; pixels of
+    // bytes B, G, R and one not shown, or B, G, R.
+    void (*bgrx)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                 int16_t lag);
+    void (*bgr)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                int16_t lag);
     // 5-6-5 and 5-5-5: `pixels` little-endian words.
     void (*rgb565)(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels, int16_t towards,
                   int16_t lag);

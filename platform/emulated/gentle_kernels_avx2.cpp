@@ -32,6 +32,18 @@ struct Avx2Lanes {
     static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V subs(V a, V b) { return _mm256_subs_epi16(a, b); }
     static V mulhrs(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
+    static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
+    // Each pixel's red (the third of its four lanes) in all four: the
+    // shuffles work within each half, which holds whole pixels.
+    static V spread_red(V v)
+    {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    // The four lanes of a pixel, for every pixel.
+    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x)
+    {
+        return _mm256_setr_epi16(b, g, r, x, b, g, r, x, b, g, r, x, b, g, r, x);
+    }
     static V min(V a, V b) { return _mm256_min_epi16(a, b); }
     static V max(V a, V b) { return _mm256_max_epi16(a, b); }
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
@@ -44,7 +56,7 @@ struct Avx2Lanes {
 
 }  // namespace
 
-extern const GentleKernels avx2_gentle_kernels = {"avx2", gentle_bytes<Avx2Lanes>, gentle_rgb565<Avx2Lanes>,
-                                                  gentle_rgb555<Avx2Lanes>};
+extern const GentleKernels avx2_gentle_kernels = {"avx2", gentle_bgrx<Avx2Lanes>, gentle_bgr<Avx2Lanes>,
+                                                  gentle_rgb565<Avx2Lanes>, gentle_rgb555<Avx2Lanes>};
 
 }  // namespace emulated

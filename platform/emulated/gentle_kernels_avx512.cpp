@@ -32,6 +32,20 @@ struct Avx512Lanes {
     static V sub(V a, V b) { return _mm512_sub_epi16(a, b); }
     static V subs(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V mulhrs(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V mullo(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    // Each pixel's red (the third of its four lanes) in all four: the
+    // shuffles work within each quarter, which holds whole pixels.
+    static V spread_red(V v)
+    {
+        return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    // The four lanes of a pixel, for every pixel.
+    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x)
+    {
+        const uint64_t pixel = uint64_t{static_cast<uint16_t>(b)} | uint64_t{static_cast<uint16_t>(g)} << 16 |
+                               uint64_t{static_cast<uint16_t>(r)} << 32 | uint64_t{static_cast<uint16_t>(x)} << 48;
+        return _mm512_set1_epi64(static_cast<long long>(pixel));
+    }
     static V min(V a, V b) { return _mm512_min_epi16(a, b); }
     static V max(V a, V b) { return _mm512_max_epi16(a, b); }
     static V and_(V a, V b) { return _mm512_and_si512(a, b); }
@@ -44,10 +58,11 @@ struct Avx512Lanes {
 
 }  // namespace
 
-extern const GentleKernels avx512_gentle_kernels = {"avx512", gentle_bytes<Avx512Lanes>, gentle_rgb565<Avx512Lanes>,
-                                                    gentle_rgb555<Avx512Lanes>};
+extern const GentleKernels avx512_gentle_kernels = {"avx512", gentle_bgrx<Avx512Lanes>, gentle_bgr<Avx512Lanes>,
+                                                    gentle_rgb565<Avx512Lanes>, gentle_rgb555<Avx512Lanes>};
 // The same rows under the name of the program's row loops that also use VBMI.
-extern const GentleKernels avx512_vbmi_gentle_kernels = {"avx512vbmi", gentle_bytes<Avx512Lanes>,
-                                                         gentle_rgb565<Avx512Lanes>, gentle_rgb555<Avx512Lanes>};
+extern const GentleKernels avx512_vbmi_gentle_kernels = {"avx512vbmi", gentle_bgrx<Avx512Lanes>,
+                                                         gentle_bgr<Avx512Lanes>, gentle_rgb565<Avx512Lanes>,
+                                                         gentle_rgb555<Avx512Lanes>};
 
 }  // namespace emulated

@@ -7,8 +7,8 @@ namespace emulated {
 
 namespace {
 
-const GentleKernels portable_gentle_kernels = {"portable", gentle_bytes<SingleLane>, gentle_rgb565<SingleLane>,
-                                               gentle_rgb555<SingleLane>};
+const GentleKernels portable_gentle_kernels = {"portable", gentle_bgrx<SingleLane>, gentle_bgr<SingleLane>,
+                                               gentle_rgb565<SingleLane>, gentle_rgb555<SingleLane>};
 
 }  // namespace
 

@@ -36,6 +36,14 @@ struct Sse2Lanes {
         const V low = _mm_srli_epi16(_mm_mullo_epi16(a, b), 14);
         return _mm_add_epi16(_mm_add_epi16(high, high), _mm_srli_epi16(_mm_add_epi16(low, _mm_set1_epi16(1)), 1));
     }
+    static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
+    // Each pixel's red (the third of its four lanes) in all four.
+    static V spread_red(V v)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    // The four lanes of a pixel, for every pixel.
+    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return _mm_setr_epi16(b, g, r, x, b, g, r, x); }
     static V min(V a, V b) { return _mm_min_epi16(a, b); }
     static V max(V a, V b) { return _mm_max_epi16(a, b); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
@@ -48,7 +56,7 @@ struct Sse2Lanes {
 
 }  // namespace
 
-extern const GentleKernels sse2_gentle_kernels = {"sse2", gentle_bytes<Sse2Lanes>, gentle_rgb565<Sse2Lanes>,
-                                                  gentle_rgb555<Sse2Lanes>};
+extern const GentleKernels sse2_gentle_kernels = {"sse2", gentle_bgrx<Sse2Lanes>, gentle_bgr<Sse2Lanes>,
+                                                  gentle_rgb565<Sse2Lanes>, gentle_rgb555<Sse2Lanes>};
 
 }  // namespace emulated

@@ -24,6 +24,11 @@ struct Simd128Lanes {
     static V sub(V a, V b) { return wasm_i16x8_sub(a, b); }
     static V subs(V a, V b) { return wasm_i16x8_sub_sat(a, b); }
     static V mulhrs(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
+    static V mullo(V a, V b) { return wasm_i16x8_mul(a, b); }
+    // Each pixel's red (the third of its four lanes) in all four.
+    static V spread_red(V v) { return wasm_i16x8_shuffle(v, v, 2, 2, 2, 2, 6, 6, 6, 6); }
+    // The four lanes of a pixel, for every pixel.
+    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return wasm_i16x8_make(b, g, r, x, b, g, r, x); }
     static V min(V a, V b) { return wasm_i16x8_min(a, b); }
     static V max(V a, V b) { return wasm_i16x8_max(a, b); }
     static V and_(V a, V b) { return wasm_v128_and(a, b); }
@@ -34,8 +39,8 @@ struct Simd128Lanes {
     static V shr(V v) { return wasm_u16x8_shr(v, n); }
 };
 
-const GentleKernels simd128_gentle_kernels = {"simd128", gentle_bytes<Simd128Lanes>, gentle_rgb565<Simd128Lanes>,
-                                              gentle_rgb555<Simd128Lanes>};
+const GentleKernels simd128_gentle_kernels = {"simd128", gentle_bgrx<Simd128Lanes>, gentle_bgr<Simd128Lanes>,
+                                              gentle_rgb565<Simd128Lanes>, gentle_rgb555<Simd128Lanes>};
 
 }  // namespace
 

@@ -12,6 +12,14 @@
 // beyond the target), so it is taken with a saturating subtraction before
 // it is kept within 0..kGentleTop; it never comes near the bottom of them.
 //
+// The shown levels then get the red floor (gentle_red_floor): a low multiply
+// (mullo, the low 16 bits of the product) and a shift of the shown red, and
+// the larger of that and green, and of that and blue. At 32 bits a vector
+// holds whole pixels (B, G, R and a byte not shown, four lanes each), so each
+// pixel's red is spread to its four lanes (spread_red) and the floor kept to
+// its green and blue lanes; 24-bit pixels do not line up with the lanes, so
+// their rows get the floor pixel by pixel over the levels just written.
+//
 // Everything here is in an unnamed namespace: each file that includes it
 // compiles it for its own instruction set, and no copy may stand in for
 // another's at link time.
@@ -50,6 +58,7 @@ struct SingleLane {
         return static_cast<V>(d > 32767 ? 32767 : d < -32768 ? -32768 : d);
     }
     static V mulhrs(V a, V b) { return static_cast<V>((int32_t{a} * b + 16384) >> 15); }
+    static V mullo(V a, V b) { return static_cast<V>(int32_t{a} * b); }
     static V min(V a, V b) { return a < b ? a : b; }
     static V max(V a, V b) { return a > b ? a : b; }
     static V and_(V a, V b) { return static_cast<V>(a & b); }
@@ -107,30 +116,99 @@ void gentle_bytes(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t
     bytes_from<SingleLane>(done, fresh, first, second, out, count, towards, lag);
 }
 
+// The floor of green or blue for shown red levels (gentle_red_floor); k and c
+// splatted.
+template <class L>
+inline typename L::V red_floor(typename L::V red, typename L::V k, typename L::V c)
+{
+    return L::template shr<8>(L::add(L::mullo(red, k), c));
+}
+
+// The red floor on whole pixels of levels as written: bytes B, G, R (and, at
+// 32 bits, one not shown).
+inline void floor_pixels(uint8_t* out, int pixels, int bytes_per_pixel)
+{
+    for (int x = 0; x < pixels; ++x, out += bytes_per_pixel) {
+        const int32_t floor = gentle_red_floor(out[2], kGentleRedFloor8);
+        out[0] = static_cast<uint8_t>(out[0] > floor ? out[0] : floor);
+        out[1] = static_cast<uint8_t>(out[1] > floor ? out[1] : floor);
+    }
+}
+
+// 32-bit pixels, whole pixels a vector (the lanes a multiple of four).
+template <class L>
+inline int bgrx_from(int i, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count,
+                     int16_t towards, int16_t lag)
+{
+    const typename L::V t = L::splat(towards);
+    const typename L::V l = L::splat(lag);
+    const typename L::V k = L::splat(static_cast<int16_t>(kGentleRedFloor8.k));
+    const typename L::V c = L::splat(static_cast<int16_t>(kGentleRedFloor8.c));
+    const typename L::V green_blue = L::pixel_lanes(-1, -1, 0, 0);
+    for (; i + L::kLanes <= count; i += L::kLanes) {
+        const typename L::V shown = channel<L>(L::load_level(fresh + i), first + i, second + i, t, l);
+        const typename L::V floor = L::and_(red_floor<L>(L::spread_red(shown), k, c), green_blue);
+        L::store_levels(out + i, L::max(shown, floor));
+    }
+    return i;
+}
+
+// A row of 32-bit pixels (`count` bytes): the vectors' whole pixels, then the
+// rest a channel at a time and its pixels' floor.
+template <class L>
+void gentle_bgrx(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                 int16_t lag)
+{
+    int done = 0;
+    if constexpr (L::kLanes % 4 == 0) {
+        done = bgrx_from<L>(0, fresh, first, second, out, count, towards, lag);
+    }
+    bytes_from<SingleLane>(done, fresh, first, second, out, count, towards, lag);
+    floor_pixels(out + done, (count - done) / 4, 4);
+}
+
+// A row of 24-bit pixels (`count` bytes): every byte a channel, then the
+// floor over the row just written.
+template <class L>
+void gentle_bgr(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                int16_t lag)
+{
+    gentle_bytes<L>(fresh, first, second, out, count, towards, lag);
+    floor_pixels(out, count / 3, 3);
+}
+
 // One channel of a 16-bit pixel: its level from the fresh word, its planes
-// of stages moved, its rounded level placed in the word written.
+// of stages moved, its rounded level returned.
 template <class L, int kShift, int kBits>
 inline typename L::V word_channel(typename L::V word, int16_t* first, int16_t* second, typename L::V towards,
-                                  typename L::V lag, typename L::V out)
+                                  typename L::V lag)
 {
     const typename L::V level = L::and_(L::template shr<kShift>(word), L::splat((1 << kBits) - 1));
-    const typename L::V shown =
-        channel<L>(L::template shl<kGentleLevelShift>(level), first, second, towards, lag);
-    return L::or_(out, L::template shl<kShift>(shown));
+    return channel<L>(L::template shl<kGentleLevelShift>(level), first, second, towards, lag);
 }
 
 template <class L, int kRedShift, int kGreenBits>
 inline int words_from(int x, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int pixels,
                       int16_t towards, int16_t lag)
 {
+    constexpr GentleRedFloor kGreenFloor = kGreenBits == 6 ? kGentleRedFloor565Green : kGentleRedFloor5;
     const typename L::V t = L::splat(towards);
     const typename L::V l = L::splat(lag);
+    const typename L::V green_k = L::splat(static_cast<int16_t>(kGreenFloor.k));
+    const typename L::V green_c = L::splat(static_cast<int16_t>(kGreenFloor.c));
+    const typename L::V blue_k = L::splat(static_cast<int16_t>(kGentleRedFloor5.k));
+    const typename L::V blue_c = L::splat(static_cast<int16_t>(kGentleRedFloor5.c));
     for (; x + L::kLanes <= pixels; x += L::kLanes) {
         const typename L::V word = L::load_word(fresh + 2 * x);
-        typename L::V result = word_channel<L, kRedShift, 5>(word, first + x, second + x, t, l, L::splat(0));
-        result = word_channel<L, 5, kGreenBits>(word, first + pixels + x, second + pixels + x, t, l, result);
-        result = word_channel<L, 0, 5>(word, first + 2 * pixels + x, second + 2 * pixels + x, t, l, result);
-        L::store_word(out + 2 * x, result);
+        const typename L::V red = word_channel<L, kRedShift, 5>(word, first + x, second + x, t, l);
+        const typename L::V green =
+            L::max(word_channel<L, 5, kGreenBits>(word, first + pixels + x, second + pixels + x, t, l),
+                   red_floor<L>(red, green_k, green_c));
+        const typename L::V blue =
+            L::max(word_channel<L, 0, 5>(word, first + 2 * pixels + x, second + 2 * pixels + x, t, l),
+                   red_floor<L>(red, blue_k, blue_c));
+        L::store_word(out + 2 * x,
+                      L::or_(L::or_(L::template shl<kRedShift>(red), L::template shl<5>(green)), blue));
     }
     return x;
 }

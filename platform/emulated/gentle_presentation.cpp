@@ -86,6 +86,7 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
     const int bytes_per_pixel = (bits_per_pixel_ + 7) / 8;
     const GentleKernels& kernels = gentle_kernels();
     const auto words = bits_per_pixel_ == 16 ? kernels.rgb565 : kernels.rgb555;
+    const auto bytes = bits_per_pixel_ == 32 ? kernels.bgrx : kernels.bgr;
     for (int y = 0; y < height_; ++y) {
         const uint8_t* row = pixels.data + static_cast<size_t>(region.y + y) * pixels.pitch +
                              static_cast<size_t>(region.x) * bytes_per_pixel;
@@ -94,7 +95,7 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
         if (bytes_per_pixel == 2) {
             words(row, first_.data() + at, second_.data() + at, out, width_, towards, lag);
         } else {
-            kernels.bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, towards, lag);
+            bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, towards, lag);
         }
     }
     shown_region = {0, 0, width_, height_};

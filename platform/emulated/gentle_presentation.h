@@ -32,6 +32,22 @@
 // level is the second stage rounded to whole levels. The rows are
 // gentle_kernels.h's, built for each instruction set; the inline functions
 // below are the filter's scalar definition that every set of rows matches.
+//
+// What is shown is never a saturated red. The stages blend the show's red
+// and grey pictures into colours that can sit on the edge of saturation,
+// R / (R + G + B) = 0.8 in linear light, and the strict reading of red
+// flashes (broadcast checks: only saturated red pixels count, the rest 0)
+// jumps there however little the picture moves. So each shown pixel's green
+// and blue are raised to at least a floor worked out from its shown red,
+// (red * k + c) >> 8, that keeps the pixel on the unsaturated side of the
+// line in the flash analysis' own reading (linear light in 1/65535, 8-bit
+// levels as the capture widens 5- and 6-bit ones): each floor alone has
+// more than an eighth of red's light, so the two have more than a quarter.
+// Red is left as it is and black stays black. The stages do not see the
+// floor. The cost: the reddest moments are shown paler, full red as
+// (255, 100, 100) at 32 and 24 bits ((31, 25, 13) at 5-6-5, (31, 13, 13) at
+// 5-5-5); a pixel whose green and blue are both at least about two fifths of
+// its red (more for the darkest reds) passes unchanged.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +112,29 @@ inline int32_t gentle_level(int32_t stage)
     return (stage + (1 << (kGentleLevelShift - 1))) >> kGentleLevelShift;
 }
 
+// A floor for green or blue from a shown red level, in that channel's own
+// levels: (red * k + c) >> 8. c is below 256, so red 0 has none; the largest
+// product fits 16 bits, as the rows multiply.
+struct GentleRedFloor {
+    int32_t k;
+    int32_t c;
+};
+// The least k, and then c, for which the floor alone has more than an eighth
+// of red's linear light at every red level of the layout.
+constexpr GentleRedFloor kGentleRedFloor8 = {100, 156};         // 24 and 32 bits, green and blue
+constexpr GentleRedFloor kGentleRedFloor565Green = {200, 232};  // 6-bit green under 5-bit red
+constexpr GentleRedFloor kGentleRedFloor5 = {100, 228};         // 5-bit blue, and 5-5-5's green
+
+constexpr int32_t gentle_red_floor(int32_t red, const GentleRedFloor& floor)
+{
+    return (red * floor.k + floor.c) >> 8;
+}
+
+static_assert(gentle_red_floor(0, kGentleRedFloor8) == 0 && gentle_red_floor(0, kGentleRedFloor565Green) == 0 &&
+              gentle_red_floor(0, kGentleRedFloor5) == 0);
+static_assert(gentle_red_floor(255, kGentleRedFloor8) <= 255 && gentle_red_floor(31, kGentleRedFloor565Green) <= 63 &&
+              gentle_red_floor(31, kGentleRedFloor5) <= 31);
+
 // The smoothed pictures of one sequence of presents. Its buffers are sized by
 // the first picture and again only when the picture's size or depth changes
 // (which starts the smoothing afresh).
@@ -103,7 +142,8 @@ class GentleSmoothing {
 public:
     // The picture to show for `region` of `pixels`, presented at now_ms: a
     // picture of the region's size (its region is returned in shown_region).
-    // The first picture passes as it is. Valid until the next call.
+    // The first picture passes as it is, but for the red floor. Valid until
+    // the next call.
     Pixels smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms, Rect& shown_region);
     // Forgets what was shown: the next picture starts afresh.
     void restart() { width_ = 0; }

@@ -52,8 +52,11 @@ dialog. To be asked again, delete that file.
   --gentle      watch gently this time, without the warning: every pixel
                 follows the show's pictures smoothed over about half a second,
                 so the flicker shows as a rose tint and the brightness
-                breathes instead of jumping (at most one flash a second where
-                measured, red read the strictest way). The show is the same.
+                breathes instead of jumping, and no point is shown as a
+                saturated red (the reddest moments paler): over the whole
+                show at 30, 60, 75 and 144 fps, at most one flash of
+                brightness a second and no red flash, red read the
+                strictest way. The show is the same.
   --as-made     watch as made (flashing) this time, without the warning
   --music FILE  play this music file instead of the show's own; the picture
                 follows it. Its format is told from its content, whatever

@@ -20,10 +20,11 @@ constexpr std::string_view kParagraphs[] = {
     "flashes in a second (11 and 14 in a typical second), where three is the safe limit, and up to 43 at 144 "
     "frames a second. It can trigger seizures in people with photosensitive epilepsy.",
     "Watched gently, every point of the picture follows the show smoothed over about half a second: the flicker "
-    "becomes a rose tint and the brightness breathes instead of jumping. Measured the same way, with red counted "
-    "the strictest way, that is at most one flash a second in the stretches measured (the first 30 seconds, and "
-    "the red stretch from 260 seconds where it flashed most) and none with music made to flash (full-scale noise, "
-    "a 4 Hz pulse of bass, bursts), where three are allowed. The show is otherwise the same.",
+    "becomes a rose tint, the brightness breathes instead of jumping, and no point is ever shown as a saturated "
+    "red (the reddest moments look paler). Measured the same way over the whole show at 30, 60, 75 and 144 "
+    "frames a second, that is at most one flash of brightness in a second and no red flash, red counted the "
+    "strictest way, and none with music made to flash (full-scale noise, a 4 Hz pulse of bass, bursts), where "
+    "three are allowed. The show is otherwise the same.",
 };
 constexpr char kCaption[] = "ombrix - photosensitivity warning";
 constexpr char kWatchGently[] = "Watch gently";

@@ -136,10 +136,11 @@ TEST(GentlePresentation, EachLayoutKeepsItsChannelsApartAndReachesAStillPictureE
         std::vector<int> shifts, widths;  // of the channels to check
     };
     const Case cases[] = {
-        {32, 0xFF10E040, 0x00F02090, {0, 8, 16, 24}, {8, 8, 8, 8}},
-        {24, 0x10E040, 0xF02090, {0, 8, 16}, {8, 8, 8}},
-        {16, 0x07E0, 0xF81F, {0, 5, 11}, {5, 6, 5}},  // green only -> red and blue
-        {15, 0x7C00, 0x03FF, {0, 5, 10}, {5, 5, 5}},  // red only -> green and blue
+        // (Every still picture with green and blue above red's floor.)
+        {32, 0xFF10E040, 0x00F07090, {0, 8, 16, 24}, {8, 8, 8, 8}},
+        {24, 0x10E040, 0xF07090, {0, 8, 16}, {8, 8, 8}},
+        {16, 0x07E0, 0xFB3F, {0, 5, 11}, {5, 6, 5}},  // green only -> red and blue, green at red's floor
+        {15, 0x03FF, 0x7C00 | 0x01A0 | 0x0D, {0, 5, 10}, {5, 5, 5}},  // green and blue -> red, at its floor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bits_per_pixel);
@@ -197,9 +198,52 @@ TEST(GentlePresentation, TimeWithoutAClockReadingChangesNothingAndANewSizeStarts
     EXPECT_EQ(first_pixel(smoothing.smooth(white.pixels(), {0, 0, 2, 2}, 0, region)), 0x00FFFFFFu);
 }
 
+TEST(GentlePresentation, GreenAndBlueAreRaisedToTheFloorOfTheShownRedAndNothingElseChanges)
+{
+    // A still picture of one pixel value across a row long enough for every
+    // set's vectors and a tail, shown as it is but for the floor.
+    struct Case {
+        int bits_per_pixel;
+        uint32_t stored, shown;  // little-endian pixel values
+    };
+    const Case cases[] = {
+        {32, 0xAAFF0000, 0xAAFF6464},  // full red: green and blue 100; red and the byte not shown kept
+        {32, 0x00FF7030, 0x00FF7064},  // green above the floor is kept
+        {32, 0x00010000, 0x00010101},  // the darkest red has a floor too
+        {32, 0x00000000, 0x00000000},  // black stays black
+        {32, 0x000000FF, 0x000000FF},  // no red, no floor
+        {24, 0xFF0000, 0xFF6464},
+        {24, 0x806400, 0x806432},      // red 128: floor 50 for blue, green above it
+        {16, 0xF800, 0xFB2D},          // 31, 0, 0 -> 31, 25, 13
+        {16, 0x0800, 0x0821},          // 1, 0, 0 -> 1, 1, 1
+        {16, 0x001F, 0x001F},
+        {15, 0x7C00, 0x7DAD},          // 31, 0, 0 -> 31, 13, 13
+        {15, 0x7C1F, 0x7DBF},          // blue above the floor is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits_per_pixel << " bits, " << std::hex << c.stored);
+        const int width = 77;
+        const Memory picture(width + 2, 2, c.bits_per_pixel, c.stored);
+        const Rect inside = {1, 1, width, 1};
+        GentleSmoothing smoothing;
+        Rect region;
+        const int bytes = (c.bits_per_pixel + 7) / 8;
+        const uint32_t mask = bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1;
+        for (const uint32_t now : {0u, 16u, 5000u}) {  // the first present, and held still
+            const Pixels shown = smoothing.smooth(picture.pixels(), inside, now, region);
+            for (int x = 0; x < width; ++x) {
+                uint32_t value = 0;
+                std::memcpy(&value, shown.data + static_cast<size_t>(x) * bytes, static_cast<size_t>(bytes));
+                ASSERT_EQ(value & mask, c.shown) << "pixel " << x << " at " << now << " ms";
+            }
+        }
+    }
+}
+
 // The filter's scalar definition (the oracle of every set of rows): both
 // stages of every channel, pixel by pixel in the picture's order, moved by
-// gentle_channel; the second stage shown rounded to whole levels.
+// gentle_channel; the second stage shown rounded to whole levels, green and
+// blue at least gentle_red_floor of the shown red.
 class ReferenceSmoothing {
 public:
     std::vector<uint8_t> smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms)
@@ -230,18 +274,30 @@ public:
         }
         const GentleShares shares = gentle_shares(afresh ? 0 : now_ms - last_ms_);
         last_ms_ = now_ms;
+        const GentleRedFloor green_floor = pixels.bits_per_pixel == 16 ? kGentleRedFloor565Green : kGentleRedFloor5;
+        const size_t per_pixel = words ? 3 : static_cast<size_t>(bytes_per_pixel);
         std::vector<uint8_t> out;
-        for (size_t i = 0; i < channels;) {
-            if (!words) {
-                gentle_channel(targets[i], first_[i], second_[i], shares);
-                out.push_back(static_cast<uint8_t>(gentle_level(second_[i])));
-                ++i;
+        for (size_t i = 0; i < channels; i += per_pixel) {
+            int32_t levels[4] = {};
+            for (size_t c = 0; c < per_pixel; ++c) {
+                gentle_channel(targets[i + c], first_[i + c], second_[i + c], shares);
+                levels[c] = gentle_level(second_[i + c]);
+            }
+            if (!words) {  // B, G, R (and one not shown)
+                const int32_t floor = gentle_red_floor(levels[2], kGentleRedFloor8);
+                levels[0] = std::max(levels[0], floor);
+                levels[1] = std::max(levels[1], floor);
+                for (size_t c = 0; c < per_pixel; ++c) {
+                    out.push_back(static_cast<uint8_t>(levels[c]));
+                }
                 continue;
             }
+            // Red, green, blue.
+            levels[1] = std::max(levels[1], gentle_red_floor(levels[0], green_floor));
+            levels[2] = std::max(levels[2], gentle_red_floor(levels[0], kGentleRedFloor5));
             uint32_t result = 0;
-            for (int c = 0; c < 3; ++c, ++i) {
-                gentle_channel(targets[i], first_[i], second_[i], shares);
-                result |= static_cast<uint32_t>(gentle_level(second_[i])) << shifts[c];
+            for (int c = 0; c < 3; ++c) {
+                result |= static_cast<uint32_t>(levels[c]) << shifts[c];
             }
             out.push_back(static_cast<uint8_t>(result));
             out.push_back(static_cast<uint8_t>(result >> 8));
@@ -275,10 +331,26 @@ protected:
     void TearDown() override { choose_gentle_kernels(gentle_kernel_sets().back()->instruction_set); }
 };
 
+// A pixel value of a layout: a strong red with a little green and blue, for
+// the floor to raise.
+uint32_t reddish(int bits_per_pixel, std::mt19937& random)
+{
+    const uint32_t red = 128 + random() % 128, green = random() % 64, blue = random() % 64;
+    switch (bits_per_pixel) {
+    case 16:
+        return (red >> 3) << 11 | (green >> 2) << 5 | blue >> 3;
+    case 15:
+        return (red >> 3) << 10 | (green >> 3) << 5 | blue >> 3;
+    default:
+        return random() % 256 << 24 | red << 16 | green << 8 | blue;
+    }
+}
+
 // Random pictures at random intervals (none, short, a frame, long, and long
 // enough to replace the picture), in every layout, for region widths with
 // every tail a set of rows leaves, inside a larger surface with padded rows:
-// every pixel as the scalar definition has it, frame after frame.
+// every pixel as the scalar definition has it, frame after frame. Some
+// pictures are all strong reds, which the floor raises in every pixel.
 TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
 {
     std::mt19937 random(2024);
@@ -298,10 +370,20 @@ TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
             ReferenceSmoothing reference;
             uint32_t now = 1000;
             for (int frame = 0; frame < 12; ++frame) {
-                // Mostly small changes (a picture fading), sometimes any value.
-                const bool any = frame % 4 == 3;
-                for (uint8_t& byte : surface.bytes) {
-                    byte = any ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(byte + random() % 5);
+                // Mostly small changes (a picture fading), sometimes any value
+                // or strong reds.
+                if (frame % 4 == 1) {
+                    for (size_t at = 0; at + bytes_per_pixel <= surface.bytes.size(); at += bytes_per_pixel) {
+                        const uint32_t value = reddish(bits_per_pixel, random);
+                        for (int i = 0; i < bytes_per_pixel; ++i) {
+                            surface.bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+                        }
+                    }
+                } else {
+                    const bool any = frame % 4 == 3;
+                    for (uint8_t& byte : surface.bytes) {
+                        byte = any ? static_cast<uint8_t>(random()) : static_cast<uint8_t>(byte + random() % 5);
+                    }
                 }
                 now += intervals[random() % std::size(intervals)];
                 const std::vector<uint8_t> expected = reference.smooth(surface.pixels(), region, now);

@@ -382,6 +382,7 @@ class CaptureComparisonTest(PageTest):
         (123456, 30, 150, True),  # the smoothing on the same clock readings
         (4294967295 - 2000, 60, 200, False),  # the clock wraps during the show
         (0, 1, 1105, False),  # past the show's end: the five-second busy wait, then the show again
+        (0, 1, 262, True),  # gently in the red stretch: nearly every pixel's green and blue at red's floor
     ]
     # The music in other formats, made from the show's own with ffmpeg (its
     # first 8 seconds): the page's decoders (built from Debian's sources by
