@@ -46,6 +46,8 @@ struct Sse2Lanes {
     static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return _mm_setr_epi16(b, g, r, x, b, g, r, x); }
     static V min(V a, V b) { return _mm_min_epi16(a, b); }
     static V max(V a, V b) { return _mm_max_epi16(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return _mm_max_epu8(a, b); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     template <int n>

@@ -31,6 +31,8 @@ struct Simd128Lanes {
     static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return wasm_i16x8_make(b, g, r, x, b, g, r, x); }
     static V min(V a, V b) { return wasm_i16x8_min(a, b); }
     static V max(V a, V b) { return wasm_i16x8_max(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return wasm_u8x16_max(a, b); }
     static V and_(V a, V b) { return wasm_v128_and(a, b); }
     static V or_(V a, V b) { return wasm_v128_or(a, b); }
     template <int n>
