@@ -8,10 +8,12 @@
 // j + 2, so red is the load at p + 1 where the greens are and the load at
 // p + 2 where the blues are, and nothing where the reds are (whose floor is
 // then 0, leaving red as it is). Each 16-bit lane holds two such bytes,
-// whose floors are taken apart: the low byte's as gentle_red_floor has it,
-// the high byte's from the lane shifted down, the sum red * k + c (below
-// 65536) kept to its high byte, which is the floor in the lane's high byte.
-// The larger of each byte and its floor is stored.
+// each multiplied by k on its own in the lane (mul_low_bytes,
+// mul_high_bytes) and c added: the low byte's floor is that sum shifted
+// down by 8, the high byte's the same sum kept to its high byte, where the
+// floor stands shifted up by 8. The larger of each byte and its floor is
+// stored. (Each set multiplies bytes its own way: a low multiply by a known
+// k, as mullo is, the compiler makes into shifts and adds, which cost more.)
 //
 // The places repeat every three bytes and a vector's bytes are not a
 // multiple of three, so the loop takes three vectors at a time, each with
@@ -48,15 +50,21 @@ constexpr PixelPlaces pixel_places()
 
 constexpr PixelPlaces kPixelPlaces = pixel_places();
 
+// The products are of bytes and a k below 128 (a signed byte for the
+// multiplies of unsigned by signed bytes), and the sums with c stay below
+// 32768.
+static_assert(kGentleRedFloor8.k < 128 && kGentleRedFloor8.c < 256 &&
+              255 * kGentleRedFloor8.k + kGentleRedFloor8.c < 32768);
+
 // The floor of one vector of bytes at p, whose greens and blues `green` and
 // `blue` mark.
 template <class L>
-inline void floor_bgr_vector(uint8_t* p, typename L::V green, typename L::V blue, typename L::V k,
-                             typename L::V c, typename L::V low_byte, typename L::V high_byte)
+inline void floor_bgr_vector(uint8_t* p, typename L::V green, typename L::V blue, typename L::V c,
+                             typename L::V high_byte)
 {
     const typename L::V red = L::or_(L::and_(L::load_word(p + 1), green), L::and_(L::load_word(p + 2), blue));
-    const typename L::V low = L::template shr<8>(L::add(L::mullo(L::and_(red, low_byte), k), c));
-    const typename L::V high = L::and_(L::add(L::mullo(L::template shr<8>(red), k), c), high_byte);
+    const typename L::V low = L::template shr<8>(L::add(L::template mul_low_bytes<kGentleRedFloor8.k>(red), c));
+    const typename L::V high = L::and_(L::add(L::template mul_high_bytes<kGentleRedFloor8.k>(red), c), high_byte);
     L::store_word(p, L::max_bytes(L::load_word(p), L::or_(low, high)));
 }
 
@@ -68,9 +76,7 @@ inline int floor_bgr_from(uint8_t* out, int count)
 {
     constexpr int kBytes = 2 * L::kLanes;
     static_assert(kBytes <= 64, "PixelPlaces holds the masks of vectors of up to 64 bytes");
-    const typename L::V k = L::splat(static_cast<int16_t>(kGentleRedFloor8.k));
     const typename L::V c = L::splat(static_cast<int16_t>(kGentleRedFloor8.c));
-    const typename L::V low_byte = L::splat(0x00FF);
     const typename L::V high_byte = L::splat(static_cast<int16_t>(0xFF00));
     typename L::V green[3], blue[3];
     for (int q = 0; q < 3; ++q) {
@@ -79,12 +85,12 @@ inline int floor_bgr_from(uint8_t* out, int count)
     }
     int p = 0;
     for (; p + 3 * kBytes + 2 <= count; p += 3 * kBytes) {
-        floor_bgr_vector<L>(out + p, green[0], blue[0], k, c, low_byte, high_byte);
-        floor_bgr_vector<L>(out + p + kBytes, green[1], blue[1], k, c, low_byte, high_byte);
-        floor_bgr_vector<L>(out + p + 2 * kBytes, green[2], blue[2], k, c, low_byte, high_byte);
+        floor_bgr_vector<L>(out + p, green[0], blue[0], c, high_byte);
+        floor_bgr_vector<L>(out + p + kBytes, green[1], blue[1], c, high_byte);
+        floor_bgr_vector<L>(out + p + 2 * kBytes, green[2], blue[2], c, high_byte);
     }
     for (int q = 0; p + kBytes + 2 <= count; p += kBytes, ++q) {
-        floor_bgr_vector<L>(out + p, green[q], blue[q], k, c, low_byte, high_byte);
+        floor_bgr_vector<L>(out + p, green[q], blue[q], c, high_byte);
     }
     if (count < kBytes + 2) {
         return p;
@@ -93,7 +99,7 @@ inline int floor_bgr_from(uint8_t* out, int count)
     if (last + kBytes <= p) {
         return p;
     }
-    floor_bgr_vector<L>(out + last, green[0], blue[0], k, c, low_byte, high_byte);
+    floor_bgr_vector<L>(out + last, green[0], blue[0], c, high_byte);
     return last + kBytes;
 }
 
