@@ -171,6 +171,9 @@ void gentle_bgrx(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t*
 
 // A row of 24-bit pixels (`count` bytes): every byte a channel, then the
 // floor over the row just written, by vectors and the rest pixel by pixel.
+// The floor waits for the whole row (still in the first-level cache): taken
+// a few vectors at a time behind the channels, its loads overlap the
+// channels' narrower stores just made, wait for them, and it was slower.
 template <class L>
 void gentle_bgr(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
                 int16_t lag)
