@@ -44,8 +44,16 @@ struct Avx2Lanes {
     {
         return _mm256_setr_epi16(b, g, r, x, b, g, r, x, b, g, r, x, b, g, r, x);
     }
+    // Each lane's low or high byte (unsigned) times k (below 128), in the
+    // lane: the sum of the lane's bytes times k and 0.
+    template <int k>
+    static V mul_low_bytes(V v) { return _mm256_maddubs_epi16(v, _mm256_set1_epi16(k)); }
+    template <int k>
+    static V mul_high_bytes(V v) { return _mm256_maddubs_epi16(v, _mm256_set1_epi16(k << 8)); }
     static V min(V a, V b) { return _mm256_min_epi16(a, b); }
     static V max(V a, V b) { return _mm256_max_epi16(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return _mm256_max_epu8(a, b); }
     static V and_(V a, V b) { return _mm256_and_si256(a, b); }
     static V or_(V a, V b) { return _mm256_or_si256(a, b); }
     template <int n>

@@ -46,8 +46,16 @@ struct Avx512Lanes {
                                uint64_t{static_cast<uint16_t>(r)} << 32 | uint64_t{static_cast<uint16_t>(x)} << 48;
         return _mm512_set1_epi64(static_cast<long long>(pixel));
     }
+    // Each lane's low or high byte (unsigned) times k (below 128), in the
+    // lane: the sum of the lane's bytes times k and 0.
+    template <int k>
+    static V mul_low_bytes(V v) { return _mm512_maddubs_epi16(v, _mm512_set1_epi16(k)); }
+    template <int k>
+    static V mul_high_bytes(V v) { return _mm512_maddubs_epi16(v, _mm512_set1_epi16(k << 8)); }
     static V min(V a, V b) { return _mm512_min_epi16(a, b); }
     static V max(V a, V b) { return _mm512_max_epi16(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return _mm512_max_epu8(a, b); }
     static V and_(V a, V b) { return _mm512_and_si512(a, b); }
     static V or_(V a, V b) { return _mm512_or_si512(a, b); }
     template <int n>

@@ -44,8 +44,20 @@ struct Sse2Lanes {
     }
     // The four lanes of a pixel, for every pixel.
     static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return _mm_setr_epi16(b, g, r, x, b, g, r, x); }
+    // Each lane's low or high byte (unsigned) times k (below 128), in the
+    // lane: with the byte moved to the top, the high half of its product
+    // with k << 8.
+    template <int k>
+    static V mul_low_bytes(V v) { return _mm_mulhi_epu16(_mm_slli_epi16(v, 8), _mm_set1_epi16(k << 8)); }
+    template <int k>
+    static V mul_high_bytes(V v)
+    {
+        return _mm_mulhi_epu16(_mm_and_si128(v, _mm_set1_epi16(static_cast<int16_t>(0xFF00))), _mm_set1_epi16(k << 8));
+    }
     static V min(V a, V b) { return _mm_min_epi16(a, b); }
     static V max(V a, V b) { return _mm_max_epi16(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return _mm_max_epu8(a, b); }
     static V and_(V a, V b) { return _mm_and_si128(a, b); }
     static V or_(V a, V b) { return _mm_or_si128(a, b); }
     template <int n>

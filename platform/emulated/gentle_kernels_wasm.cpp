@@ -29,8 +29,19 @@ struct Simd128Lanes {
     static V spread_red(V v) { return wasm_i16x8_shuffle(v, v, 2, 2, 2, 2, 6, 6, 6, 6); }
     // The four lanes of a pixel, for every pixel.
     static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return wasm_i16x8_make(b, g, r, x, b, g, r, x); }
+    // Each lane's low or high byte (unsigned) times k (below 128), in the
+    // lane.
+    template <int k>
+    static V mul_low_bytes(V v)
+    {
+        return wasm_i16x8_mul(wasm_v128_and(v, wasm_i16x8_splat(0xFF)), wasm_i16x8_splat(k));
+    }
+    template <int k>
+    static V mul_high_bytes(V v) { return wasm_i16x8_mul(wasm_u16x8_shr(v, 8), wasm_i16x8_splat(k)); }
     static V min(V a, V b) { return wasm_i16x8_min(a, b); }
     static V max(V a, V b) { return wasm_i16x8_max(a, b); }
+    // The larger of each pair of bytes, taken unsigned.
+    static V max_bytes(V a, V b) { return wasm_u8x16_max(a, b); }
     static V and_(V a, V b) { return wasm_v128_and(a, b); }
     static V or_(V a, V b) { return wasm_v128_or(a, b); }
     template <int n>

@@ -18,7 +18,8 @@
 // holds whole pixels (B, G, R and a byte not shown, four lanes each), so each
 // pixel's red is spread to its four lanes (spread_red) and the floor kept to
 // its green and blue lanes; 24-bit pixels do not line up with the lanes, so
-// their rows get the floor pixel by pixel over the levels just written.
+// their rows get the floor over the levels just written, by vectors of bytes
+// (gentle_bgr_floor.h) and the last pixels one by one.
 //
 // Everything here is in an unnamed namespace: each file that includes it
 // compiles it for its own instruction set, and no copy may stand in for
@@ -27,6 +28,7 @@
 
 #include <cstdint>
 
+#include "platform/emulated/gentle_bgr_floor.h"
 #include "platform/emulated/gentle_presentation.h"
 
 namespace emulated {
@@ -168,13 +170,20 @@ void gentle_bgrx(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t*
 }
 
 // A row of 24-bit pixels (`count` bytes): every byte a channel, then the
-// floor over the row just written.
+// floor over the row just written, by vectors and the rest pixel by pixel.
+// The floor waits for the whole row (still in the first-level cache): taken
+// a few vectors at a time behind the channels, its loads overlap the
+// channels' narrower stores just made, wait for them, and it was slower.
 template <class L>
 void gentle_bgr(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
                 int16_t lag)
 {
     gentle_bytes<L>(fresh, first, second, out, count, towards, lag);
-    floor_pixels(out, count / 3, 3);
+    int done = 0;
+    if constexpr (L::kLanes > 1) {
+        done = floor_bgr_from<L>(out, count) / 3;
+    }
+    floor_pixels(out + 3 * done, count / 3 - done, 3);
 }
 
 // One channel of a 16-bit pixel: its level from the fresh word, its planes

@@ -355,13 +355,24 @@ TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
 {
     std::mt19937 random(2024);
     const uint32_t intervals[] = {0, 0, 1, 2, 7, 16, 17, 33, 100, 250, 537, 2000, 10000};
-    std::vector<int> widths;
-    for (int w = 1; w <= 72; ++w) {
-        widths.push_back(w);
-    }
-    widths.push_back(1283);
-    for (const int bits_per_pixel : {32, 24, 16, 15}) {
+    // Every width up to the layout's widest short row, and a long one. The
+    // 24-bit rows' floor goes by three vectors of bytes at a time (up to 64
+    // pixels a step), then single vectors, one overlapping the last, and
+    // the last pixels one by one: up to 200 pixels every end of a row comes
+    // after none, one and two steps.
+    struct Layout {
+        int bits_per_pixel;
+        int widest_short_row;
+    };
+    const Layout layouts[] = {{32, 72}, {24, 200}, {16, 72}, {15, 72}};
+    for (const Layout& layout : layouts) {
+        const int bits_per_pixel = layout.bits_per_pixel;
         const int bytes_per_pixel = (bits_per_pixel + 7) / 8;
+        std::vector<int> widths;
+        for (int w = 1; w <= layout.widest_short_row; ++w) {
+            widths.push_back(w);
+        }
+        widths.push_back(1283);
         for (const int width : widths) {
             SCOPED_TRACE(std::to_string(bits_per_pixel) + " bits, " + std::to_string(width) + " pixels wide");
             const Rect region = {3, 1, width, 3};
