@@ -205,20 +205,35 @@ void BM_compose_memcpy(benchmark::State& state)
 // The gentle presentation: one frame's worth of smoothing (16 ms after the
 // picture before) of a whole surface of each depth holding the frame, and
 // the anchor, a copy of the same bytes into a picture of the same rows.
-emulated::Pixels surface_of_frame(int bits_per_pixel)
+// Beside it, the same for the show's own kind of frame: lit only in the
+// panorama window, black around it.
+emulated::Pixels surface_of_frame(int bits_per_pixel, bool black_outside_window = false)
 {
     Frame& f = frame();
-    const size_t pitch = pitch_of((bits_per_pixel + 7) / 8);
+    const int bytes_per_pixel = (bits_per_pixel + 7) / 8;
+    const size_t pitch = pitch_of(bytes_per_pixel);
     const PixelConverter convert = select_converter(static_cast<uint32_t>(bits_per_pixel));
     for (int r = 0; r < kHeight; ++r) {
-        convert(f.surface.data() + r * pitch, f.source + r * kWidth, kWidth);
+        uint8_t* row = f.surface.data() + r * pitch;
+        convert(row, f.source + r * kWidth, kWidth);
+        if (!black_outside_window) {
+            continue;
+        }
+        if (r < kWindowTop || r >= kWindowTop + kWindowHeight) {
+            std::memset(row, 0, static_cast<size_t>(kWidth) * bytes_per_pixel);
+        } else {
+            std::memset(row, 0, static_cast<size_t>(kWindowLeft) * bytes_per_pixel);
+            const int right = kWindowLeft + kWindowWidth;
+            std::memset(row + static_cast<size_t>(right) * bytes_per_pixel, 0,
+                        static_cast<size_t>(kWidth - right) * bytes_per_pixel);
+        }
     }
     return {f.surface.data(), kWidth, kHeight, static_cast<int>(pitch), bits_per_pixel};
 }
 
-void run_gentle_smoothing(benchmark::State& state)
+void run_gentle_smoothing(benchmark::State& state, bool black_outside_window = false)
 {
-    const emulated::Pixels pixels = surface_of_frame(static_cast<int>(state.range(0)));
+    const emulated::Pixels pixels = surface_of_frame(static_cast<int>(state.range(0)), black_outside_window);
     const emulated::Rect region = {0, 0, kWidth, kHeight};
     emulated::GentleSmoothing smoothing;
     emulated::Rect shown;
@@ -344,6 +359,9 @@ public:
             for (const PairedCase& c : kGentleCases) {
                 all_met &= print_paired(c, "BM_gentle_smoothing/" + level, "BM_gentle_copy", "copy of its bytes",
                                         kGentleGoal);
+                if (const double* show = figure("BM_gentle_show_frame/" + level + c.args)) {
+                    std::printf("%28s %6.0f us  the show's frame (black outside its window)\n", "", *show);
+                }
             }
         }
         return all_met;
@@ -458,6 +476,12 @@ void register_level(const std::string& level)
                                  [level](benchmark::State& state) {
                                      use_row_loops(level);
                                      run_gentle_smoothing(state);
+                                 })
+        ->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
+    benchmark::RegisterBenchmark(("BM_gentle_show_frame/" + level).c_str(),
+                                 [level](benchmark::State& state) {
+                                     use_row_loops(level);
+                                     run_gentle_smoothing(state, true);
                                  })
         ->Arg(32)->Arg(24)->Arg(16)->Arg(15)->ComputeStatistics("min", least);
     benchmark::RegisterBenchmark(("BM_compose_frame/" + level).c_str(),

@@ -29,6 +29,17 @@ uint32_t fresh_level(const uint8_t* row, int i, int width, int bits_per_pixel)
     return (word >> shift) & mask;
 }
 
+// Whether every byte of a fresh row, or every value of a stage's row, is 0.
+template <class T>
+bool all_zero(const T* values, int count)
+{
+    T any = 0;
+    for (int i = 0; i < count; ++i) {
+        any |= values[i];
+    }
+    return any == 0;
+}
+
 }  // namespace
 
 GentleShares gentle_shares(uint32_t elapsed_ms)
@@ -68,6 +79,10 @@ void GentleSmoothing::start(const Pixels& pixels, const Rect& region)
         }
     }
     second_ = first_;
+    dark_.assign(static_cast<size_t>(height_), 0);
+    for (int y = 0; y < height_; ++y) {
+        dark_[y] = all_zero(first_.data() + static_cast<size_t>(y) * row_channels_, row_channels_);
+    }
 }
 
 Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_t now_ms, Rect& shown_region)
@@ -92,11 +107,21 @@ Pixels GentleSmoothing::smooth(const Pixels& pixels, const Rect& region, uint32_
                              static_cast<size_t>(region.x) * bytes_per_pixel;
         const size_t at = static_cast<size_t>(y) * row_channels_;
         uint8_t* out = out_.data() + static_cast<size_t>(y) * row_bytes_;
+        // A black row over stages at 0 stays as it is, and so does its
+        // black shown row (the red floor of no red is 0): most of the show's
+        // frame, outside its window.
+        const bool fresh_black = all_zero(row, row_bytes_);
+        if (fresh_black && dark_[y]) {
+            continue;
+        }
         if (bytes_per_pixel == 2) {
             words(row, first_.data() + at, second_.data() + at, out, width_, towards, lag);
         } else {
             bytes(row, first_.data() + at, second_.data() + at, out, row_bytes_, towards, lag);
         }
+        // A row fading to black is dark once both its stages have come to 0.
+        dark_[y] = fresh_black && all_zero(first_.data() + at, row_channels_) &&
+                   all_zero(second_.data() + at, row_channels_);
     }
     shown_region = {0, 0, width_, height_};
     return {out_.data(), width_, height_, row_bytes_, bits_per_pixel_};

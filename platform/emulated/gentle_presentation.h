@@ -162,6 +162,9 @@ private:
     std::vector<int16_t> first_;   // the first stage
     std::vector<int16_t> second_;  // the second stage, what is shown
     std::vector<uint8_t> out_;
+    // Per row: both stages and the shown row are all 0, so a black fresh row
+    // leaves them so without being worked through.
+    std::vector<uint8_t> dark_;
 };
 
 // Switches gentle presentation on or off for every present from now on (the

@@ -407,6 +407,53 @@ TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
     }
 }
 
+// Rows that are black and stay black are left as they are (both stages and
+// the shown row at 0); a row that fades to black is worked through until it
+// has come to 0, and a row lit again is worked through at once. Frame after
+// frame the pixels are the scalar definition's: a row lit in the first
+// picture, rows black from the start, one lit by a single dim pixel now and
+// then, one going black while the rest stay lit, and everything black long
+// enough to settle, then lit again.
+TEST_P(GentleKernelsTest, BlackRowsLeftAsTheyAreShowTheScalarDefinitionsPixels)
+{
+    std::mt19937 random(77);
+    for (const int bits_per_pixel : {32, 24, 16, 15}) {
+        SCOPED_TRACE(std::to_string(bits_per_pixel) + " bits");
+        const int bytes_per_pixel = (bits_per_pixel + 7) / 8;
+        const int width = 37;
+        const Rect region = {2, 1, width, 6};
+        Memory surface(width + 4, 8, bits_per_pixel, 0);
+        const auto paint_row = [&](int y, bool lit) {
+            uint8_t* row = surface.bytes.data() + static_cast<size_t>(region.y + y) * surface.pitch +
+                           static_cast<size_t>(region.x) * bytes_per_pixel;
+            for (int i = 0; i < width * bytes_per_pixel; ++i) {
+                row[i] = lit ? static_cast<uint8_t>(random()) : 0;
+            }
+        };
+        GentleSmoothing smoothing;
+        ReferenceSmoothing reference;
+        uint32_t now = 500;
+        for (int frame = 0; frame < 60; ++frame) {
+            const bool all_black = frame >= 20 && frame < 40;
+            paint_row(0, !all_black);                                // lit, then black until settled
+            paint_row(1, false);                                     // black throughout
+            paint_row(2, frame >= 45);                               // black from the start, lit late
+            paint_row(3, !all_black && frame % 5 == 0);              // lit now and then
+            paint_row(4, frame < 10);                                // goes black and stays so
+            paint_row(5, !all_black && frame != 50);                 // black for one frame
+            if (frame % 7 == 3 && !all_black) {                      // one dim pixel in a black row
+                surface.bytes[static_cast<size_t>(region.y + 1) * surface.pitch +
+                              static_cast<size_t>(region.x + frame % width) * bytes_per_pixel] = 1;
+            }
+            now += frame % 3 == 0 ? 16 : frame % 3 == 1 ? 250 : 2000;
+            const std::vector<uint8_t> expected = reference.smooth(surface.pixels(), region, now);
+            Rect shown_region;
+            const Pixels shown = smoothing.smooth(surface.pixels(), region, now, shown_region);
+            ASSERT_EQ(std::memcmp(shown.data, expected.data(), expected.size()), 0) << "frame " << frame;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, GentleKernelsTest, ::testing::ValuesIn(gentle_kernel_sets()), gentle_set_name);
 
 TEST(GentleKernels, ThePresentationRunsTheLastSetThisProcessorRunsUnlessAnotherIsChosen)
