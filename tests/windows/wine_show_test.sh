@@ -182,13 +182,21 @@ program_ended() { ! running; }
 
 # Presses a key in a window until the program shows the effect (the command
 # succeeds) or ends: a key that arrives before the window has the keyboard
-# focus is lost, so it is pressed again every few seconds.
+# focus is lost, so it is pressed again every few seconds. Without a window
+# manager the focus can stay away from Wine's window on a busy machine
+# (seen once: the dialog drawn, 90 s of Escape with no effect), so every
+# other press is sent to the window itself, which Wine takes as a key.
 press_until() {
-  local window=$1 key=$2 end=$((SECONDS + deadline_s)) retry
+  local window=$1 key=$2 end=$((SECONDS + deadline_s)) retry to_window=0
   shift 2
   while [ $SECONDS -lt $end ]; do
-    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key "$key"
+    if [ $to_window -eq 0 ]; then
+      timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
+      xdotool key "$key"
+    else
+      xdotool key --window "$window" "$key"
+    fi
+    to_window=$((1 - to_window))
     retry=$((SECONDS + 5))
     while [ $SECONDS -lt $retry ]; do
       "$@" && return 0
