@@ -5,8 +5,9 @@
 # files again under AddressSanitizer and UndefinedBehaviorSanitizer, then the
 # fuzz targets over their corpora and for a minute each (the web build made
 # beside them), then the release files of scripts/package.sh (which reuses
-# the release, Windows and web builds), the web page in headless Chromium and Firefox, and
-# last the release files installed into a scratch folder and run.
+# the release, Windows and web builds), the web page in headless Chromium
+# and Firefox, and last the release files installed into a scratch folder
+# and run.
 # Every build is made once. At the end (also after a failure) it prints how
 # long each step took and the machine's load.
 set -euo pipefail
