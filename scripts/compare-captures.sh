@@ -28,7 +28,9 @@ cases=(
   "start: --duration 8"
   "wrap: --clock-start 4294960000 --from 400 --duration 12"
   "gentle32: --gentle --from 3000 --duration 12"
+  "gentle24: --gentle --depth 24 --from 6000 --duration 6"
   "gentle16: --gentle --depth 16 --from 1500 --duration 6"
+  "gentle15: --gentle --depth 15 --from 21000 --duration 6"
 )
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

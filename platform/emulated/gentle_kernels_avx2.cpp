@@ -13,6 +13,7 @@ struct Avx2Lanes {
     static constexpr int kLanes = 16;
 
     static V splat(int16_t v) { return _mm256_set1_epi16(v); }
+    static V share(int16_t v) { return splat(v); }
     static V load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     static void store(int16_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     // Sixteen bytes widened to lanes and moved to the stages' units.
@@ -33,16 +34,19 @@ struct Avx2Lanes {
     static V subs(V a, V b) { return _mm256_subs_epi16(a, b); }
     static V mulhrs(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V mullo(V a, V b) { return _mm256_mullo_epi16(a, b); }
-    // Each pixel's red (the third of its four lanes) in all four: the
-    // shuffles work within each half, which holds whole pixels.
-    static V spread_red(V v)
+    static V factor(int16_t k)
     {
-        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+        V v = splat(k);
+        asm("" : "+x"(v));
+        return v;
     }
-    // The four lanes of a pixel, for every pixel.
-    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x)
+    // Each pixel's red (the third of its four lanes) in its first three, 0
+    // in the fourth: one byte shuffle within each half, which holds whole
+    // pixels.
+    static V pixel_reds(V v)
     {
-        return _mm256_setr_epi16(b, g, r, x, b, g, r, x, b, g, r, x, b, g, r, x);
+        const __m128i half = _mm_setr_epi8(4, 5, 4, 5, 4, 5, -128, -128, 12, 13, 12, 13, 12, 13, -128, -128);
+        return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(half));
     }
     // Each lane's low or high byte (unsigned) times k (below 128), in the
     // lane: the sum of the lane's bytes times k and 0.

@@ -14,6 +14,7 @@ struct Avx512Lanes {
     static constexpr int kLanes = 32;
 
     static V splat(int16_t v) { return _mm512_set1_epi16(v); }
+    static V share(int16_t v) { return splat(v); }
     static V load(const int16_t* p) { return _mm512_loadu_si512(p); }
     static void store(int16_t* p, V v) { _mm512_storeu_si512(p, v); }
     // Thirty-two bytes widened to lanes and moved to the stages' units.
@@ -33,18 +34,19 @@ struct Avx512Lanes {
     static V subs(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V mulhrs(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
     static V mullo(V a, V b) { return _mm512_mullo_epi16(a, b); }
-    // Each pixel's red (the third of its four lanes) in all four: the
-    // shuffles work within each quarter, which holds whole pixels.
-    static V spread_red(V v)
+    static V factor(int16_t k)
     {
-        return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+        V v = splat(k);
+        asm("" : "+v"(v));
+        return v;
     }
-    // The four lanes of a pixel, for every pixel.
-    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x)
+    // Each pixel's red (the third of its four lanes) in its first three, 0
+    // in the fourth: one byte shuffle within each quarter, which holds whole
+    // pixels.
+    static V pixel_reds(V v)
     {
-        const uint64_t pixel = uint64_t{static_cast<uint16_t>(b)} | uint64_t{static_cast<uint16_t>(g)} << 16 |
-                               uint64_t{static_cast<uint16_t>(r)} << 32 | uint64_t{static_cast<uint16_t>(x)} << 48;
-        return _mm512_set1_epi64(static_cast<long long>(pixel));
+        return _mm512_shuffle_epi8(v, _mm512_set4_epi32(static_cast<int>(0x80800D0C), 0x0D0C0D0C,
+                                                        static_cast<int>(0x80800504), 0x05040504));
     }
     // Each lane's low or high byte (unsigned) times k (below 128), in the
     // lane: the sum of the lane's bytes times k and 0.

@@ -13,6 +13,7 @@ struct Sse2Lanes {
     static constexpr int kLanes = 8;
 
     static V splat(int16_t v) { return _mm_set1_epi16(v); }
+    static V share(int16_t v) { return splat(v); }
     static V load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
     static void store(int16_t* p, V v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
     // Eight bytes widened to lanes and moved to the stages' units.
@@ -29,21 +30,27 @@ struct Sse2Lanes {
     static V subs(V a, V b) { return _mm_subs_epi16(a, b); }
     // SSE2 has no pmulhrsw: with the product p = a * b in 32 bits, high half
     // h and low half l, (p + 16384) >> 15 = ((p >> 14) + 1) >> 1
-    // = 2h + (((l >> 14) + 1) >> 1), l taken unsigned.
+    // = 2h + (((l >> 14) + 1) >> 1), l taken unsigned (an average with 0).
     static V mulhrs(V a, V b)
     {
         const V high = _mm_mulhi_epi16(a, b);
         const V low = _mm_srli_epi16(_mm_mullo_epi16(a, b), 14);
-        return _mm_add_epi16(_mm_add_epi16(high, high), _mm_srli_epi16(_mm_add_epi16(low, _mm_set1_epi16(1)), 1));
+        return _mm_add_epi16(_mm_add_epi16(high, high), _mm_avg_epu16(low, _mm_setzero_si128()));
     }
     static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
-    // Each pixel's red (the third of its four lanes) in all four.
-    static V spread_red(V v)
+    static V factor(int16_t k)
     {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+        V v = splat(k);
+        asm("" : "+x"(v));
+        return v;
     }
-    // The four lanes of a pixel, for every pixel.
-    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return _mm_setr_epi16(b, g, r, x, b, g, r, x); }
+    // Each pixel's red (the third of its four lanes) in its first three, 0
+    // in the fourth.
+    static V pixel_reds(V v)
+    {
+        const V spread = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 2, 2, 2));
+        return _mm_and_si128(spread, _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0));
+    }
     // Each lane's low or high byte (unsigned) times k (below 128), in the
     // lane: with the byte moved to the top, the high half of its product
     // with k << 8.
@@ -66,9 +73,40 @@ struct Sse2Lanes {
     static V shr(V v) { return _mm_srli_epi16(v, n); }
 };
 
+// Shares below a half (every present but those after about 170 ms or more),
+// doubled: the product of a difference and the doubled share, d * 2s, fits
+// 32 bits, its high half is (d * s) >> 15 and the top bit of its low half is
+// bit 14 of d * s, the rounding: four operations instead of six.
+struct Sse2SmallShareLanes : Sse2Lanes {
+    static constexpr int16_t kLeast = 16384;  // the least share that is not small
+
+    static V share(int16_t v) { return splat(static_cast<int16_t>(2 * v)); }
+    static V mulhrs(V a, V doubled)
+    {
+        return _mm_add_epi16(_mm_mulhi_epi16(a, doubled), _mm_srli_epi16(_mm_mullo_epi16(a, doubled), 15));
+    }
+};
+
+typedef void Row(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+                 int16_t lag);
+
+// A row by the small shares' lanes where both shares are small.
+template <Row* small, Row* any>
+void by_shares(const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count, int16_t towards,
+               int16_t lag)
+{
+    const bool both_small = towards < Sse2SmallShareLanes::kLeast && lag < Sse2SmallShareLanes::kLeast;
+    (both_small ? small : any)(fresh, first, second, out, count, towards, lag);
+}
+
 }  // namespace
 
-extern const GentleKernels sse2_gentle_kernels = {"sse2", gentle_bgrx<Sse2Lanes>, gentle_bgr<Sse2Lanes>,
-                                                  gentle_rgb565<Sse2Lanes>, gentle_rgb555<Sse2Lanes>};
+extern const GentleKernels sse2_gentle_kernels = {
+    "sse2",
+    by_shares<gentle_bgrx<Sse2SmallShareLanes>, gentle_bgrx<Sse2Lanes>>,
+    by_shares<gentle_bgr<Sse2SmallShareLanes>, gentle_bgr<Sse2Lanes>>,
+    by_shares<gentle_rgb565<Sse2SmallShareLanes>, gentle_rgb565<Sse2Lanes>>,
+    by_shares<gentle_rgb555<Sse2SmallShareLanes>, gentle_rgb555<Sse2Lanes>>,
+};
 
 }  // namespace emulated

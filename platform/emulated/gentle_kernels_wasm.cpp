@@ -13,6 +13,7 @@ struct Simd128Lanes {
     static constexpr int kLanes = 8;
 
     static V splat(int16_t v) { return wasm_i16x8_splat(v); }
+    static V share(int16_t v) { return splat(v); }
     static V load(const int16_t* p) { return wasm_v128_load(p); }
     static void store(int16_t* p, V v) { wasm_v128_store(p, v); }
     // Eight bytes widened to lanes and moved to the stages' units.
@@ -25,10 +26,10 @@ struct Simd128Lanes {
     static V subs(V a, V b) { return wasm_i16x8_sub_sat(a, b); }
     static V mulhrs(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
     static V mullo(V a, V b) { return wasm_i16x8_mul(a, b); }
-    // Each pixel's red (the third of its four lanes) in all four.
-    static V spread_red(V v) { return wasm_i16x8_shuffle(v, v, 2, 2, 2, 2, 6, 6, 6, 6); }
-    // The four lanes of a pixel, for every pixel.
-    static V pixel_lanes(int16_t b, int16_t g, int16_t r, int16_t x) { return wasm_i16x8_make(b, g, r, x, b, g, r, x); }
+    static V factor(int16_t k) { return splat(k); }
+    // Each pixel's red (the third of its four lanes) in its first three, 0
+    // in the fourth (a lane of the second vector, 0).
+    static V pixel_reds(V v) { return wasm_i16x8_shuffle(v, wasm_i16x8_splat(0), 2, 2, 2, 8, 6, 6, 6, 8); }
     // Each lane's low or high byte (unsigned) times k (below 128), in the
     // lane.
     template <int k>

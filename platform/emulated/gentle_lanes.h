@@ -3,7 +3,8 @@
 // single values (the tails and targets without vectors): gentle_channel
 // (gentle_presentation.h) in lane operations every set has.
 //
-// The products are rounding high multiplies (mulhrs: (a * b + 16384) >> 15).
+// The products are rounding high multiplies (mulhrs: (a * b + 16384) >> 15)
+// of a difference and a share, the share as the set's share() makes it.
 // A stage's step is the product, but one unit towards the target where it
 // rounds to nothing: for a difference d and its product r (which lies
 // between 0 and d), that is r clamped to [min(d, 1), max(d, -1)] taken the
@@ -16,8 +17,10 @@
 // (mullo, the low 16 bits of the product) and a shift of the shown red, and
 // the larger of that and green, and of that and blue. At 32 bits a vector
 // holds whole pixels (B, G, R and a byte not shown, four lanes each), so each
-// pixel's red is spread to its four lanes (spread_red) and the floor kept to
-// its green and blue lanes; 24-bit pixels do not line up with the lanes, so
+// pixel's red is spread to its blue, green and red lanes and 0 put in the
+// fourth (pixel_reds); red's own floor is never above red, and the floor of
+// 0 is 0, so the larger of each lane and its floor changes only green and
+// blue. 24-bit pixels do not line up with the lanes, so
 // their rows get the floor over the levels just written, by vectors of bytes
 // (gentle_bgr_floor.h) and the last pixels one by one.
 //
@@ -40,6 +43,7 @@ struct SingleLane {
     static constexpr int kLanes = 1;
 
     static V splat(int16_t v) { return v; }
+    static V share(int16_t v) { return v; }
     static V load(const int16_t* p) { return *p; }
     static void store(int16_t* p, V v) { *p = v; }
     // A byte as a stage's value of its level.
@@ -61,6 +65,9 @@ struct SingleLane {
     }
     static V mulhrs(V a, V b) { return static_cast<V>((int32_t{a} * b + 16384) >> 15); }
     static V mullo(V a, V b) { return static_cast<V>(int32_t{a} * b); }
+    // A known multiplier, splatted; the vector sets keep it from the
+    // compiler, which would make a multiply by it shifts and adds.
+    static V factor(int16_t k) { return k; }
     static V min(V a, V b) { return a < b ? a : b; }
     static V max(V a, V b) { return a > b ? a : b; }
     static V and_(V a, V b) { return static_cast<V>(a & b); }
@@ -102,8 +109,8 @@ template <class L>
 inline int bytes_from(int i, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count,
                       int16_t towards, int16_t lag)
 {
-    const typename L::V t = L::splat(towards);
-    const typename L::V l = L::splat(lag);
+    const typename L::V t = L::share(towards);
+    const typename L::V l = L::share(lag);
     for (; i + L::kLanes <= count; i += L::kLanes) {
         L::store_levels(out + i, channel<L>(L::load_level(fresh + i), first + i, second + i, t, l));
     }
@@ -137,20 +144,31 @@ inline void floor_pixels(uint8_t* out, int pixels, int bytes_per_pixel)
     }
 }
 
+// Whether no red level's floor is above it: the larger of red and its own
+// floor is red.
+constexpr bool floor_never_above_red()
+{
+    for (int32_t red = 0; red <= 255; ++red) {
+        if (gentle_red_floor(red, kGentleRedFloor8) > red) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // 32-bit pixels, whole pixels a vector (the lanes a multiple of four).
 template <class L>
 inline int bgrx_from(int i, const uint8_t* fresh, int16_t* first, int16_t* second, uint8_t* out, int count,
                      int16_t towards, int16_t lag)
 {
-    const typename L::V t = L::splat(towards);
-    const typename L::V l = L::splat(lag);
-    const typename L::V k = L::splat(static_cast<int16_t>(kGentleRedFloor8.k));
+    const typename L::V t = L::share(towards);
+    const typename L::V l = L::share(lag);
+    const typename L::V k = L::factor(static_cast<int16_t>(kGentleRedFloor8.k));
     const typename L::V c = L::splat(static_cast<int16_t>(kGentleRedFloor8.c));
-    const typename L::V green_blue = L::pixel_lanes(-1, -1, 0, 0);
+    static_assert(floor_never_above_red());
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const typename L::V shown = channel<L>(L::load_level(fresh + i), first + i, second + i, t, l);
-        const typename L::V floor = L::and_(red_floor<L>(L::spread_red(shown), k, c), green_blue);
-        L::store_levels(out + i, L::max(shown, floor));
+        L::store_levels(out + i, L::max(shown, red_floor<L>(L::pixel_reds(shown), k, c)));
     }
     return i;
 }
@@ -201,11 +219,11 @@ inline int words_from(int x, const uint8_t* fresh, int16_t* first, int16_t* seco
                       int16_t towards, int16_t lag)
 {
     constexpr GentleRedFloor kGreenFloor = kGreenBits == 6 ? kGentleRedFloor565Green : kGentleRedFloor5;
-    const typename L::V t = L::splat(towards);
-    const typename L::V l = L::splat(lag);
-    const typename L::V green_k = L::splat(static_cast<int16_t>(kGreenFloor.k));
+    const typename L::V t = L::share(towards);
+    const typename L::V l = L::share(lag);
+    const typename L::V green_k = L::factor(static_cast<int16_t>(kGreenFloor.k));
     const typename L::V green_c = L::splat(static_cast<int16_t>(kGreenFloor.c));
-    const typename L::V blue_k = L::splat(static_cast<int16_t>(kGentleRedFloor5.k));
+    const typename L::V blue_k = L::factor(static_cast<int16_t>(kGentleRedFloor5.k));
     const typename L::V blue_c = L::splat(static_cast<int16_t>(kGentleRedFloor5.c));
     for (; x + L::kLanes <= pixels; x += L::kLanes) {
         const typename L::V word = L::load_word(fresh + 2 * x);

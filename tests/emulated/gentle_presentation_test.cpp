@@ -346,15 +346,16 @@ uint32_t reddish(int bits_per_pixel, std::mt19937& random)
     }
 }
 
-// Random pictures at random intervals (none, short, a frame, long, and long
-// enough to replace the picture), in every layout, for region widths with
+// Random pictures at random intervals (none, short, a frame, either side of
+// the share of half a step, long, and long enough to replace the picture), in
+// every layout, for region widths with
 // every tail a set of rows leaves, inside a larger surface with padded rows:
 // every pixel as the scalar definition has it, frame after frame. Some
 // pictures are all strong reds, which the floor raises in every pixel.
 TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
 {
     std::mt19937 random(2024);
-    const uint32_t intervals[] = {0, 0, 1, 2, 7, 16, 17, 33, 100, 250, 537, 2000, 10000};
+    const uint32_t intervals[] = {0, 0, 1, 2, 7, 16, 17, 33, 100, 172, 173, 250, 537, 2000, 10000};
     // Every width up to the layout's widest short row, and a long one. The
     // 24-bit rows' floor goes by three vectors of bytes at a time (up to 64
     // pixels a step), then single vectors, one overlapping the last, and
