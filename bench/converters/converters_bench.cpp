@@ -1,7 +1,8 @@
 // One frame (1,024 rows of 1,280 pixels) through each converter, beside
 // memcpy, libyuv's row converters and pixman's blitter for the same layouts;
 // the compositor beside a plain copy of the cells it reads; the emulated
-// platform's gentle presentation beside a copy of the bytes it smooths. The
+// platform's gentle presentation beside a copy of the bytes it smooths (and
+// that copy scaled to the bytes the smoothing moves, for its speed). The
 // converters, the compositor and the gentle presentation run with the row
 // loops of every instruction set this processor runs, or of those named by
 // --row-loops=LEVEL[,LEVEL...]. Ends with a line per goal and level (PASS or
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -312,6 +314,20 @@ const PairedCase kGentleCases[] = {
 };
 constexpr double kGentleGoal = 2.0;
 
+// What the smoothing moves beside what the copy moves, both read and
+// written: a pixel of b bytes and c channels is b read and written by the
+// copy; the smoothing reads it, reads and writes two stages of two bytes a
+// channel and writes the b bytes shown, 2b + 8c. So 5 times the copy at 32
+// and 24 bits and 7 times at 16: the time of the copy so scaled is what
+// the smoothing would take at the copy's speed.
+double gentle_traffic(const char* args)
+{
+    const int bits_per_pixel = std::atoi(args + 1);
+    const int bytes = (bits_per_pixel + 7) / 8;
+    const int channels = bytes == 4 ? 4 : 3;
+    return (2.0 * bytes + 8.0 * channels) / (2.0 * bytes);
+}
+
 double least(const std::vector<double>& values)
 {
     return *std::min_element(values.begin(), values.end());
@@ -359,6 +375,13 @@ public:
             for (const PairedCase& c : kGentleCases) {
                 all_met &= print_paired(c, "BM_gentle_smoothing/" + level, "BM_gentle_copy", "copy of its bytes",
                                         kGentleGoal);
+                const double* smoothing = figure("BM_gentle_smoothing/" + level + c.args);
+                const double* copy = figure(std::string("BM_gentle_copy") + c.args);
+                if (smoothing != nullptr && copy != nullptr) {
+                    const double traffic = gentle_traffic(c.args);
+                    std::printf("%28s %6.0f us  at the copy's speed (x %.0f)   %6.2f\n", "", *copy * traffic, traffic,
+                                *smoothing / (*copy * traffic));
+                }
                 if (const double* show = figure("BM_gentle_show_frame/" + level + c.args)) {
                     std::printf("%28s %6.0f us  the show's frame (black outside its window)\n", "", *show);
                 }

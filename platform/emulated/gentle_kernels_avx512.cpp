@@ -33,6 +33,7 @@ struct Avx512Lanes {
     static V sub(V a, V b) { return _mm512_sub_epi16(a, b); }
     static V subs(V a, V b) { return _mm512_subs_epi16(a, b); }
     static V mulhrs(V a, V b) { return _mm512_mulhrs_epi16(a, b); }
+    static V level(V v) { return mulhrs(v, splat(1 << (15 - kGentleLevelShift))); }
     static V mullo(V a, V b) { return _mm512_mullo_epi16(a, b); }
     static V factor(int16_t k)
     {

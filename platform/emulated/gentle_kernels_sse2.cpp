@@ -38,6 +38,10 @@ struct Sse2Lanes {
         return _mm_add_epi16(_mm_add_epi16(high, high), _mm_avg_epu16(low, _mm_setzero_si128()));
     }
     static V mullo(V a, V b) { return _mm_mullo_epi16(a, b); }
+    static V level(V v)
+    {
+        return _mm_srli_epi16(_mm_add_epi16(v, splat(1 << (kGentleLevelShift - 1))), kGentleLevelShift);
+    }
     static V factor(int16_t k)
     {
         V v = splat(k);

@@ -25,6 +25,7 @@ struct Simd128Lanes {
     static V sub(V a, V b) { return wasm_i16x8_sub(a, b); }
     static V subs(V a, V b) { return wasm_i16x8_sub_sat(a, b); }
     static V mulhrs(V a, V b) { return wasm_i16x8_q15mulr_sat(a, b); }
+    static V level(V v) { return mulhrs(v, splat(1 << (15 - kGentleLevelShift))); }
     static V mullo(V a, V b) { return wasm_i16x8_mul(a, b); }
     static V factor(int16_t k) { return splat(k); }
     // Each pixel's red (the third of its four lanes) in its first three, 0

@@ -68,6 +68,9 @@ struct SingleLane {
     // A known multiplier, splatted; the vector sets keep it from the
     // compiler, which would make a multiply by it shifts and adds.
     static V factor(int16_t k) { return k; }
+    // A stage's value in 0..kGentleTop rounded to a whole level
+    // (gentle_level); with a rounding high multiply, that of 2^(15 - shift).
+    static V level(V v) { return static_cast<V>((v + (1 << (kGentleLevelShift - 1))) >> kGentleLevelShift); }
     static V min(V a, V b) { return a < b ? a : b; }
     static V max(V a, V b) { return a > b ? a : b; }
     static V and_(V a, V b) { return static_cast<V>(a & b); }
@@ -102,7 +105,7 @@ inline typename L::V channel(typename L::V target, int16_t* first, int16_t* seco
     const typename L::V moved = L::subs(ahead, L::mulhrs(to_first, lag));
     const typename L::V kept = L::min(L::max(moved, L::splat(0)), L::splat(kGentleTop));
     L::store(second, kept);
-    return L::template shr<kGentleLevelShift>(L::add(kept, L::splat(1 << (kGentleLevelShift - 1))));
+    return L::level(kept);
 }
 
 template <class L>
