@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "show/rows/row_kernels.h"
@@ -51,6 +52,17 @@ std::string size_of(long bytes)
     return bytes >= (1L << 20) ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes >> 10) + " KB";
 }
 
+// A size as the kernel writes a cache's ("32768K") in the units of size_of.
+std::string kernel_size(const std::string& text)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value <= 0) {
+        return text;
+    }
+    return size_of(*end == 'K' ? value * 1024 : *end == 'M' ? value * 1024 * 1024 : value);
+}
+
 }  // namespace
 
 RunFacts::RunFacts()
@@ -79,9 +91,12 @@ void RunFacts::print(const std::vector<std::string>& levels) const
     std::printf("processor:  %s (family %s, model %s, stepping %s), %ld online\n", processor_field("model name").c_str(),
                 processor_field("cpu family").c_str(), processor_field("model").c_str(),
                 processor_field("stepping").c_str(), sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("caches:     L1d %s, L2 %s, L3 %s (as the processor reports them)\n",
+    // A virtual machine's processor may report the host's last-level cache;
+    // the kernel's own figure is what this process shares.
+    std::printf("caches:     L1d %s, L2 %s, L3 %s (as the processor reports them; the kernel: L3 %s)\n",
                 size_of(sysconf(_SC_LEVEL1_DCACHE_SIZE)).c_str(), size_of(sysconf(_SC_LEVEL2_CACHE_SIZE)).c_str(),
-                size_of(sysconf(_SC_LEVEL3_CACHE_SIZE)).c_str());
+                size_of(sysconf(_SC_LEVEL3_CACHE_SIZE)).c_str(),
+                kernel_size(first_line("/sys/devices/system/cpu/cpu0/cache/index3/size")).c_str());
     std::printf("huge pages: %s; this process has %s in them\n",
                 first_line("/sys/kernel/mm/transparent_hugepage/enabled").c_str(),
                 proc_value("/proc/self/smaps_rollup", "AnonHugePages").c_str());
