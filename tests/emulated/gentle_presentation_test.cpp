@@ -408,6 +408,52 @@ TEST_P(GentleKernelsTest, EveryLayoutShowsThePixelsOfTheScalarDefinition)
     }
 }
 
+// Both stages of every channel as gentle_channel moves them, for the shares
+// of every present from 0 to 400 ms after the one before (either side of the
+// share of one half, where the baseline's rounding multiply changes form)
+// and of some long gaps, over stages and fresh levels that make differences
+// of every size and sign, the largest ones included; the rows of 24 and of
+// 32 bits, each with a tail after its vectors.
+TEST_P(GentleKernelsTest, EveryShareMovesTheStagesAsTheScalarDefinitionDoes)
+{
+    constexpr int kCount = 65536 + 7;
+    std::vector<uint8_t> fresh(kCount), out(kCount);
+    std::vector<int16_t> first_start(kCount), second_start(kCount);
+    const int16_t extremes[] = {0, 1, 2, 64, kGentleTop - 1, kGentleTop};
+    for (int i = 0; i < kCount; ++i) {
+        fresh[i] = static_cast<uint8_t>(i % 256);
+        first_start[i] = static_cast<int16_t>((int64_t{i} * 7919) % (kGentleTop + 1));
+        second_start[i] = static_cast<int16_t>((int64_t{i} * 104729) % (kGentleTop + 1));
+    }
+    for (int i = 0; i < 72; ++i) {  // every pair of extremes with fresh 0 and 255
+        fresh[i] = i % 2 == 0 ? 0 : 255;
+        first_start[i] = extremes[i / 2 % 6];
+        second_start[i] = extremes[i / 12 % 6];
+    }
+    std::vector<uint32_t> elapsed;
+    for (uint32_t ms = 0; ms <= 400; ++ms) {
+        elapsed.push_back(ms);
+    }
+    for (const uint32_t ms : {537u, 1000u, 2000u, 4000u, 100000u}) {
+        elapsed.push_back(ms);
+    }
+    const GentleKernels& set = *GetParam();
+    for (const auto row : {set.bgr, set.bgrx}) {
+        for (const uint32_t ms : elapsed) {
+            const GentleShares shares = gentle_shares(ms);
+            std::vector<int16_t> first = first_start, second = second_start;
+            row(fresh.data(), first.data(), second.data(), out.data(), kCount, static_cast<int16_t>(shares.towards),
+                static_cast<int16_t>(shares.lag));
+            std::vector<int16_t> expected_first = first_start, expected_second = second_start;
+            for (int i = 0; i < kCount; ++i) {
+                gentle_channel(fresh[i] << kGentleLevelShift, expected_first[i], expected_second[i], shares);
+            }
+            ASSERT_EQ(first, expected_first) << (row == set.bgr ? "24" : "32") << " bits, " << ms << " ms";
+            ASSERT_EQ(second, expected_second) << (row == set.bgr ? "24" : "32") << " bits, " << ms << " ms";
+        }
+    }
+}
+
 // Rows that are black and stay black are left as they are (both stages and
 // the shown row at 0); a row that fades to black is worked through until it
 // has come to 0, and a row lit again is worked through at once. Frame after
