@@ -77,8 +77,8 @@ struct Sse2Lanes {
     static V shr(V v) { return _mm_srli_epi16(v, n); }
 };
 
-// Shares below a half (every present but those after about 170 ms or more),
-// doubled: the product of a difference and the doubled share, d * 2s, fits
+// Shares below a half (those of every present less than about 172 ms after
+// the one before), doubled: the product of a difference and the doubled share, d * 2s, fits
 // 32 bits, its high half is (d * s) >> 15 and the top bit of its low half is
 // bit 14 of d * s, the rounding: four operations instead of six.
 struct Sse2SmallShareLanes : Sse2Lanes {
