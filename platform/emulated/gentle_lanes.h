@@ -158,6 +158,7 @@ constexpr bool floor_never_above_red()
     }
     return true;
 }
+static_assert(floor_never_above_red());
 
 // 32-bit pixels, whole pixels a vector (the lanes a multiple of four).
 template <class L>
@@ -168,7 +169,6 @@ inline int bgrx_from(int i, const uint8_t* fresh, int16_t* first, int16_t* secon
     const typename L::V l = L::share(lag);
     const typename L::V k = L::factor(static_cast<int16_t>(kGentleRedFloor8.k));
     const typename L::V c = L::splat(static_cast<int16_t>(kGentleRedFloor8.c));
-    static_assert(floor_never_above_red());
     for (; i + L::kLanes <= count; i += L::kLanes) {
         const typename L::V shown = channel<L>(L::load_level(fresh + i), first + i, second + i, t, l);
         L::store_levels(out + i, L::max(shown, red_floor<L>(L::pixel_reds(shown), k, c)));
